@@ -1,0 +1,18 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+
+// The API base URL is fixed when the client is built. Local builds talk to the sandbox.
+const apiBase = process.env.TAWINDO_API_BASE_URL ?? 'http://127.0.0.1:8787/v1';
+
+export default defineConfig({
+  root: fileURLToPath(new URL('.', import.meta.url)),
+  plugins: [react()],
+  base: './',
+  define: {
+    __TAWINDO_API_BASE_URL__: JSON.stringify(apiBase),
+  },
+  server: { host: '127.0.0.1', port: 5173, strictPort: true },
+  preview: { host: '127.0.0.1', port: 4173, strictPort: true },
+  build: { outDir: 'dist', emptyOutDir: true, sourcemap: false },
+});

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Every test: lint, type check, unit tests; later the host and browser tests.
+set -euo pipefail
+npm run lint
+npm run typecheck
+npm run test:unit
