@@ -1,1 +1,4 @@
 declare const __TAWINDO_API_BASE_URL__: string;
+declare const __TAWINDO_SUPPORT_WHATSAPP__: string;
+declare const __TAWINDO_SUPPORT_PHONE__: string;
+declare const __TAWINDO_SUPPORT_EMAIL__: string;

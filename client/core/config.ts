@@ -3,3 +3,15 @@ export const API_BASE_URL: string =
   typeof __TAWINDO_API_BASE_URL__ === 'string'
     ? __TAWINDO_API_BASE_URL__
     : 'http://127.0.0.1:8787/v1';
+
+// Support contact channels, shown unchanged on the support screen.
+export const SUPPORT_WHATSAPP: string =
+  typeof __TAWINDO_SUPPORT_WHATSAPP__ === 'string'
+    ? __TAWINDO_SUPPORT_WHATSAPP__
+    : '+254 711 082 000';
+export const SUPPORT_PHONE: string =
+  typeof __TAWINDO_SUPPORT_PHONE__ === 'string' ? __TAWINDO_SUPPORT_PHONE__ : '+254 20 765 4000';
+export const SUPPORT_EMAIL: string =
+  typeof __TAWINDO_SUPPORT_EMAIL__ === 'string'
+    ? __TAWINDO_SUPPORT_EMAIL__
+    : 'support@tawindo.co.ke';
