@@ -1,0 +1,79 @@
+import type { DeviceIdentity } from '../api/api-client';
+
+export const DEVICE_ID_KEY = 'tw.device.id';
+
+const DEVICE_ID = /^[0-9a-f]{32}$/;
+
+let cachedDeviceId: string | undefined;
+
+function freshDeviceId(): string {
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+/**
+ * This installation's id: kept under "tw.device.id" so the platform can tell devices apart
+ * across runs. Without a usable store the id lives for this run only.
+ */
+export function deviceId(): string {
+  if (cachedDeviceId) return cachedDeviceId;
+  let id: string | undefined;
+  try {
+    const stored = localStorage.getItem(DEVICE_ID_KEY);
+    const value: unknown = stored === null ? undefined : JSON.parse(stored);
+    if (typeof value === 'string' && DEVICE_ID.test(value)) id = value;
+  } catch {
+    // An unreadable value counts as absent.
+  }
+  if (!id) {
+    id = freshDeviceId();
+    try {
+      localStorage.setItem(DEVICE_ID_KEY, JSON.stringify(id));
+    } catch {
+      // Kept in memory for this run.
+    }
+  }
+  cachedDeviceId = id;
+  return id;
+}
+
+/** Forgets the in-memory id so tests can start from the store again. */
+export function forgetDeviceIdForTesting(): void {
+  cachedDeviceId = undefined;
+}
+
+export function deviceLabel(userAgent: string, inDesktopHost: boolean): string {
+  const suffix = inDesktopHost ? ' (app)' : '';
+  if (userAgent.includes('Macintosh')) return `Mac${suffix}`;
+  if (userAgent.includes('Windows')) return `Windows PC${suffix}`;
+  if (userAgent.includes('Linux')) return `Linux computer${suffix}`;
+  return 'This device';
+}
+
+interface HostWindow {
+  __TAWINDO_DESKTOP__?: unknown;
+  tawindoHost?: unknown;
+}
+
+// The start-up code owns the platform checks later; this one stays small so it can be swapped.
+export function inDesktopHost(): boolean {
+  if (typeof window === 'undefined') return false;
+  const host = window as unknown as HostWindow;
+  return host.__TAWINDO_DESKTOP__ === true || host.tawindoHost !== undefined;
+}
+
+/** The desktop host's version; none until the host bridge is wired in, and none in a browser. */
+export async function hostAppVersion(): Promise<string | undefined> {
+  return undefined;
+}
+
+export function buildDeviceIdentity(appVersion?: string): DeviceIdentity {
+  const inHost = inDesktopHost();
+  const identity: DeviceIdentity = {
+    deviceId: deviceId(),
+    label: deviceLabel(typeof navigator === 'undefined' ? '' : navigator.userAgent, inHost),
+    platform: 'desktop',
+  };
+  if (appVersion) identity.appVersion = appVersion;
+  return identity;
+}
