@@ -1,0 +1,258 @@
+import type { ApiClient } from '../core/api/api-client';
+import { ApiError, errorMessage } from '../core/api/api-error';
+import type { SaleRequest } from './sale-engine';
+import { reservedUnits } from './sale-engine';
+
+export const QUEUE_KEY = 'tw_offline_sales';
+export const HELD_KEY = 'tw_offline_sales_held';
+const REFUSED_FOR_GOOD = new Set([400, 403, 404, 422]);
+
+export interface QueuedSale {
+  /** Made when the sale is rung up; the `Idempotency-Key` of every attempt to post it. */
+  key: string;
+  at: string;
+  body: SaleRequest & { at: string; offline: true };
+}
+
+export interface HeldSale extends QueuedSale {
+  reason: string;
+  heldAt: string;
+}
+
+/** The part of the persistent store the queue needs; writes may throw (a full store). */
+export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+/** What posting a sale needs of the API client. */
+export type SalePoster = Pick<ApiClient, 'post'>;
+
+export interface OfflineSalesSnapshot {
+  queue: QueuedSale[];
+  held: HeldSale[];
+  syncing: boolean;
+  /** Units per line key taken by queued (not held) sales. */
+  reserved: Map<string, number>;
+}
+
+interface QueueOptions {
+  store?: KeyValueStore;
+  isOnline?: () => boolean;
+  now?: () => Date;
+  newKey?: () => string;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function isQueuedSale(value: unknown): value is QueuedSale {
+  return (
+    isObject(value) &&
+    typeof value.key === 'string' &&
+    typeof value.at === 'string' &&
+    isObject(value.body) &&
+    Array.isArray(value.body.items)
+  );
+}
+
+function defaultStore(): KeyValueStore {
+  return globalThis.localStorage;
+}
+
+/**
+ * The sales rung up while offline, and those the platform refused for good. Both lists live
+ * in the persistent store (they outlive sign-out and restarts) and every change re-reads the
+ * stored list first, so nothing written meanwhile by another path is lost.
+ */
+export class OfflineSalesQueue {
+  private readonly store: () => KeyValueStore;
+  private readonly isOnline: () => boolean;
+  private readonly now: () => Date;
+  private readonly newKey: () => string;
+  private readonly listeners = new Set<() => void>();
+  private syncing = false;
+  private snapshot: OfflineSalesSnapshot;
+
+  constructor(options: QueueOptions = {}) {
+    const store = options.store;
+    this.store = store ? () => store : defaultStore;
+    this.isOnline = options.isOnline ?? (() => globalThis.navigator?.onLine ?? true);
+    this.now = options.now ?? (() => new Date());
+    this.newKey = options.newKey ?? (() => globalThis.crypto.randomUUID());
+    this.snapshot = this.buildSnapshot();
+  }
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = (): OfflineSalesSnapshot => this.snapshot;
+
+  /** Re-reads the stored lists (for example after the store was changed elsewhere). */
+  reload(): void {
+    this.publish();
+  }
+
+  /**
+   * Queues a sale rung up offline. Throws when the store refuses the write: the caller keeps
+   * the cart, since nothing was recorded anywhere.
+   */
+  enqueue(sale: SaleRequest, at: Date = this.now(), key?: string): QueuedSale {
+    const when = at.toISOString();
+    const queued: QueuedSale = {
+      key: key ?? this.newKey(),
+      at: when,
+      body: { ...sale, at: when, offline: true },
+    };
+    this.writeList(QUEUE_KEY, [...this.readQueue(), queued]);
+    this.publish();
+    return queued;
+  }
+
+  /**
+   * Posts the queued sales one at a time, oldest first. Ignored when offline, when nothing is
+   * queued or while a sync runs. Stops at the first failure that is not a refusal for good, so
+   * the order of posting stays the order of ringing up.
+   */
+  async sync(api: SalePoster): Promise<void> {
+    if (this.syncing || !this.isOnline() || this.readQueue().length === 0) return;
+    this.syncing = true;
+    this.publish();
+    try {
+      for (;;) {
+        if (!this.isOnline()) break;
+        const sale = this.readQueue()[0];
+        if (!sale) break;
+        try {
+          await api.post('/kiosk/sales', sale.body, { 'Idempotency-Key': sale.key });
+        } catch (error) {
+          if (error instanceof ApiError && REFUSED_FOR_GOOD.has(error.status)) {
+            if (!this.tryHold(sale, errorMessage(error, 'The server refused this sale'))) break;
+            continue;
+          }
+          break;
+        }
+        // A failed removal would post the same sale again at once; leave it for the next
+        // sync, whose replay carries the same key and is recognised by the platform.
+        if (!this.tryRemoveFromQueue(sale.key)) break;
+      }
+    } finally {
+      this.syncing = false;
+      this.publish();
+    }
+  }
+
+  /** Moves a held sale back to the end of the queue and syncs. Throws when the store refuses. */
+  async retryHeld(key: string, api: SalePoster): Promise<void> {
+    const held = this.readHeld();
+    const sale = held.find((h) => h.key === key);
+    if (!sale) return;
+    const requeued: QueuedSale = { key: sale.key, at: sale.at, body: sale.body };
+    const queue = this.readQueue().filter((q) => q.key !== key);
+    // Queue first: if the second write fails the sale is in both lists, never in neither.
+    this.writeList(QUEUE_KEY, [...queue, requeued]);
+    try {
+      this.writeList(
+        HELD_KEY,
+        held.filter((h) => h.key !== key),
+      );
+    } finally {
+      this.publish();
+    }
+    await this.sync(api);
+  }
+
+  /** Forgets a held sale on a person's say-so; nothing is sent. */
+  discardHeld(key: string): void {
+    try {
+      this.writeList(
+        HELD_KEY,
+        this.readHeld().filter((h) => h.key !== key),
+      );
+    } finally {
+      this.publish();
+    }
+  }
+
+  readQueue(): QueuedSale[] {
+    return this.readList(QUEUE_KEY).filter(isQueuedSale);
+  }
+
+  readHeld(): HeldSale[] {
+    return this.readList(HELD_KEY)
+      .filter(isQueuedSale)
+      .map((sale) => {
+        const held = sale as Partial<HeldSale> & QueuedSale;
+        return {
+          ...held,
+          reason: typeof held.reason === 'string' ? held.reason : 'The server refused this sale',
+          heldAt: typeof held.heldAt === 'string' ? held.heldAt : held.at,
+        };
+      });
+  }
+
+  private tryHold(sale: QueuedSale, reason: string): boolean {
+    const held: HeldSale = { ...sale, reason, heldAt: this.now().toISOString() };
+    try {
+      // Held first, then out of the queue: a failure in between leaves a copy in each, and the
+      // replay is recognised by its key; the other order could drop the sale.
+      this.writeList(HELD_KEY, [...this.readHeld().filter((h) => h.key !== sale.key), held]);
+    } catch {
+      return false;
+    }
+    return this.tryRemoveFromQueue(sale.key);
+  }
+
+  private tryRemoveFromQueue(key: string): boolean {
+    try {
+      this.writeList(
+        QUEUE_KEY,
+        this.readQueue().filter((q) => q.key !== key),
+      );
+      return true;
+    } catch {
+      return false;
+    } finally {
+      this.publish();
+    }
+  }
+
+  private readList(storageKey: string): unknown[] {
+    try {
+      const text = this.store().getItem(storageKey);
+      if (text === null) return [];
+      const value: unknown = JSON.parse(text);
+      return Array.isArray(value) ? value : [];
+    } catch {
+      return [];
+    }
+  }
+
+  private writeList(storageKey: string, list: unknown[]): void {
+    if (list.length === 0) this.store().removeItem(storageKey);
+    else this.store().setItem(storageKey, JSON.stringify(list));
+  }
+
+  private buildSnapshot(): OfflineSalesSnapshot {
+    const queue = this.readQueue();
+    return {
+      queue,
+      held: this.readHeld(),
+      syncing: this.syncing,
+      reserved: reservedUnits(queue.map((q) => q.body)),
+    };
+  }
+
+  private publish(): void {
+    this.snapshot = this.buildSnapshot();
+    for (const listener of this.listeners) listener();
+  }
+}
+
+let shared: OfflineSalesQueue | undefined;
+
+/** The one queue of the running client, so that one sync runs at a time across all views. */
+export function offlineSalesQueue(): OfflineSalesQueue {
+  shared ??= new OfflineSalesQueue();
+  return shared;
+}
