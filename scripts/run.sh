@@ -2,4 +2,19 @@
 # Builds the client, starts the sandbox platform with demo data and serves the client.
 set -euo pipefail
 npm run build
+
+# The sandbox seeds its demo accounts on first start and keeps its data in .sandbox/.
+node --import tsx sandbox/src/main.ts --port 8787 --db .sandbox/sandbox.db &
+sandbox_pid=$!
+trap 'kill "$sandbox_pid" 2>/dev/null || true' EXIT
+# `exec` below keeps this script's process id, so this watcher stops the sandbox when the client server ends.
+( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill "$sandbox_pid" 2>/dev/null || true ) &
+
+for _ in $(seq 1 60); do
+  if node -e "fetch('http://127.0.0.1:8787/v1/geo/countries').then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))"; then
+    break
+  fi
+  kill -0 "$sandbox_pid" 2>/dev/null || { echo "The sandbox did not start." >&2; exit 1; }
+  sleep 0.5
+done
 exec npx vite preview --config client/vite.config.ts

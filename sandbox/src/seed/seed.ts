@@ -1,0 +1,16 @@
+import type { Db } from '../db/database';
+import type { SeedScenario } from './scenario';
+import { accountsScenario } from './scenarios/accounts';
+import { referenceScenario } from './scenarios/reference';
+
+/** Every scenario, in the order they run; later areas append theirs. */
+export const scenarios: readonly SeedScenario[] = [referenceScenario, accountsScenario];
+
+export async function seedAll(db: Db, now: number): Promise<void> {
+  for (const scenario of scenarios) await scenario.seed({ db, now });
+}
+
+/** Seeded once already (the personas exist)? */
+export function isSeeded(db: Db): boolean {
+  return db.prepare('SELECT 1 FROM users LIMIT 1').get() !== undefined;
+}
