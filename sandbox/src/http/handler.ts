@@ -30,15 +30,20 @@ function header(req: IncomingMessage, name: string): string | undefined {
   const value = req.headers[name];
   const text = Array.isArray(value) ? value[0] : value;
   const trimmed = text?.trim();
-  return trimmed ? trimmed.slice(0, 200) : undefined;
+  return trimmed ? trimmed : undefined;
+}
+
+// Device texts end up in the device list; overlong ones are cut rather than refused.
+function deviceHeader(req: IncomingMessage, name: string): string | undefined {
+  return header(req, name)?.slice(0, 120);
 }
 
 function deviceFrom(req: IncomingMessage): DeviceInfo {
   return {
-    id: header(req, 'x-device-id'),
-    label: header(req, 'x-device-label'),
-    platform: header(req, 'x-device-platform'),
-    version: header(req, 'x-device-version'),
+    id: deviceHeader(req, 'x-device-id'),
+    label: deviceHeader(req, 'x-device-label'),
+    platform: deviceHeader(req, 'x-device-platform'),
+    version: deviceHeader(req, 'x-device-version'),
   };
 }
 
