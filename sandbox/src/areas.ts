@@ -1,9 +1,18 @@
 import type { Area } from './http/router';
 import { authArea } from './routes/auth';
 import { geoArea } from './routes/geo';
+import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
 
 /** Every area of the sandbox API; a new area is one route file plus one line here. */
-export const areas: readonly Area[] = [authArea, meArea, geoArea, publicArea, sandboxControlsArea];
+export const areas: readonly Area[] = [
+  authArea,
+  meArea,
+  geoArea,
+  publicArea,
+  sandboxControlsArea,
+  kioskArea,
+  kioskTillControlsArea,
+];

@@ -1,10 +1,15 @@
 import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountsScenario } from './scenarios/accounts';
+import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { referenceScenario } from './scenarios/reference';
 
 /** Every scenario, in the order they run; later areas append theirs. */
-export const scenarios: readonly SeedScenario[] = [referenceScenario, accountsScenario];
+export const scenarios: readonly SeedScenario[] = [
+  referenceScenario,
+  accountsScenario,
+  kioskShopScenario,
+];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
   for (const scenario of scenarios) await scenario.seed({ db, now });
