@@ -1,4 +1,5 @@
 import { ICON_SET, type IconDefinition, type IconName } from './icon-set';
+import '../../assets/widgets.css';
 
 export type { IconName } from './icon-set';
 

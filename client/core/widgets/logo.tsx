@@ -1,3 +1,5 @@
+import '../../assets/widgets.css';
+
 /** The application logo: the product name in two colours under and over two arcs. */
 export function Logo({ className }: { className?: string }) {
   return (

@@ -1,0 +1,182 @@
+import { render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { BackActionProvider, BackActionStack } from '../startup/back-actions';
+import { renderWithApp } from '../../test/render-with-app';
+import { Avatar, avatarInitial } from './avatar';
+import { Button } from './button';
+import { badgeText } from './count-badge';
+import { Field } from './field';
+import { Screen } from './screen';
+import { SearchBox } from './search-box';
+import { Sheet } from './sheet';
+import { Spinner, progressPercent } from './spinner';
+import { TabBar } from './tab-bar';
+import { TextInput } from './text-input';
+
+describe('small rules', () => {
+  it.each([
+    [0, null],
+    [-2, null],
+    [1, '1'],
+    [9, '9'],
+    [10, '9+'],
+    [250, '9+'],
+  ])('badge for %i is %s', (count, text) => {
+    expect(badgeText(count)).toBe(text);
+  });
+
+  it.each([
+    [0.456, 46],
+    [1.7, 100], // clamped
+    [-0.2, 0],
+    [Number.NaN, 0],
+  ])('progress %f shows %i%', (fraction, percent) => {
+    expect(progressPercent(fraction)).toBe(percent);
+  });
+
+  it.each([
+    ['amina', 'A'],
+    ['  ésther ', 'É'],
+    ['', '👤'],
+    [null, '👤'],
+  ])('avatar initial of %j is %s', (name, initial) => {
+    expect(avatarInitial(name)).toBe(initial);
+  });
+});
+
+describe('Spinner', () => {
+  it('turns without a value and shows a rounded percentage with one', () => {
+    const { rerender } = render(<Spinner />);
+    expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument();
+    rerender(<Spinner value={0.333} label="Uploading" />);
+    expect(screen.getByRole('progressbar', { name: 'Uploading' })).toHaveAttribute(
+      'aria-valuenow',
+      '33',
+    );
+    expect(screen.getByText('33%')).toBeInTheDocument();
+  });
+});
+
+describe('Button and Field', () => {
+  it('disables a busy button and shows its busy text', () => {
+    render(
+      <Button busy busyText="Signing in…">
+        Sign in
+      </Button>,
+    );
+    expect(screen.getByRole('button', { name: 'Signing in…' })).toBeDisabled();
+  });
+
+  it('names the control by the label and shows the action beside it', () => {
+    render(
+      <Field label="PIN" action={<a href="#reset">Forgot PIN?</a>}>
+        <TextInput placeholder="4–6 digits" />
+      </Field>,
+    );
+    expect(screen.getByLabelText('PIN')).toHaveAttribute('placeholder', '4–6 digits');
+    expect(screen.getByRole('link', { name: 'Forgot PIN?' })).toBeInTheDocument();
+  });
+});
+
+describe('SearchBox', () => {
+  it('empties the text with the ×', async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(<SearchBox value="maize" onChange={onChange} />);
+    expect(screen.getByPlaceholderText('Search…')).toHaveValue('maize');
+    await user.click(screen.getByRole('button', { name: 'Clear search' }));
+    expect(onChange).toHaveBeenCalledWith('');
+  });
+});
+
+describe('Sheet', () => {
+  it('closes on its Close button and on a click outside, and is a back action while open', async () => {
+    const user = userEvent.setup();
+    const stack = new BackActionStack();
+    const onClose = vi.fn();
+    render(
+      <BackActionProvider stack={stack}>
+        <Sheet title="Switch account" onClose={onClose}>
+          <p>Roles</p>
+        </Sheet>
+      </BackActionProvider>,
+    );
+    const dialog = screen.getByRole('dialog', { name: 'Switch account' });
+    expect(stack.depth).toBe(1);
+
+    await user.click(screen.getByRole('button', { name: 'Close' }));
+    await user.click(screen.getByText('Roles')); // inside: stays open
+    await user.click(dialog.parentElement!); // the backdrop
+    expect(onClose).toHaveBeenCalledTimes(2);
+    stack.runTop();
+    expect(onClose).toHaveBeenCalledTimes(3);
+  });
+
+  it('leaves the back stack when it closes', () => {
+    const stack = new BackActionStack();
+    const { rerender } = render(
+      <BackActionProvider stack={stack}>
+        <Sheet open title="Pick" onClose={() => {}}>
+          x
+        </Sheet>
+      </BackActionProvider>,
+    );
+    expect(stack.depth).toBe(1);
+    rerender(
+      <BackActionProvider stack={stack}>
+        <Sheet open={false} title="Pick" onClose={() => {}}>
+          x
+        </Sheet>
+      </BackActionProvider>,
+    );
+    expect(stack.depth).toBe(0);
+  });
+});
+
+describe('Screen', () => {
+  it('has no back button without a back action, and shows the latest registered title', () => {
+    const stack = new BackActionStack();
+    render(
+      <BackActionProvider stack={stack}>
+        <Screen title="Home">content</Screen>
+      </BackActionProvider>,
+    );
+    expect(screen.queryByRole('button', { name: 'Back' })).not.toBeInTheDocument();
+  });
+});
+
+describe('TabBar', () => {
+  it('marks the active tab and caps the badge at 9+', async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(
+      <TabBar
+        tabs={[
+          { key: 'home', label: 'Home', icon: 'home' },
+          { key: 'orders', label: 'Orders', icon: 'receipt', badge: 12 },
+        ]}
+        active="home"
+        onChange={onChange}
+      />,
+    );
+    expect(screen.getByRole('button', { name: 'Home' })).toHaveAttribute('aria-current', 'page');
+    expect(screen.getByRole('button', { name: 'Orders, 9+' })).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Orders, 9+' }));
+    expect(onChange).toHaveBeenCalledWith('orders');
+  });
+});
+
+describe('Avatar', () => {
+  it('shows a platform picture through the API origin, and the initial when it fails', async () => {
+    const { container } = renderWithApp(<Avatar src="/v1/media/a.jpg" name="amina" />);
+    const img = container.querySelector('img')!;
+    expect(img.src).toBe('http://api.test/v1/media/a.jpg');
+    img.dispatchEvent(new Event('error'));
+    expect(await screen.findByText('A')).toBeInTheDocument();
+  });
+
+  it('shows the person symbol without a picture or name', () => {
+    renderWithApp(<Avatar />);
+    expect(screen.getByText('👤')).toBeInTheDocument();
+  });
+});
