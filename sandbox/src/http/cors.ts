@@ -6,7 +6,8 @@ export const DEFAULT_ORIGINS: readonly string[] = [
   'http://localhost:5173',
   'http://127.0.0.1:4173',
   'http://localhost:4173',
-  'tawindo-app://app',
+  // The desktop host serves the client from its own scheme under this origin.
+  'tawindo-app://tawindo.localhost',
 ];
 
 /** The allowed origins: a comma-separated list in TAWINDO_SANDBOX_ORIGINS replaces the defaults. */
