@@ -190,7 +190,7 @@ function readPayments(
 }
 
 /** The sale as the till reads it back. */
-export function saleResult(db: Db, row: SaleRow, items: ItemRow[]) {
+export function saleResult(row: SaleRow, items: ItemRow[]) {
   return {
     id: row.id,
     total: row.total,
@@ -239,7 +239,7 @@ function itemsOf(db: Db, saleIds: string[]): Map<string, ItemRow[]> {
 
 export function findSale(db: Db, where: string, ...params: unknown[]) {
   const row = db.prepare(`${SALE_SELECT} WHERE ${where}`).get(...params) as SaleRow | undefined;
-  return row ? saleResult(db, row, itemsOf(db, [row.id]).get(row.id) ?? []) : undefined;
+  return row ? saleResult(row, itemsOf(db, [row.id]).get(row.id) ?? []) : undefined;
 }
 
 /**
@@ -529,7 +529,7 @@ export const kioskSalesRoutes: Route[] = [
         rows.map((r) => r.id),
       );
       return {
-        data: rows.map((row) => saleResult(db, row, items.get(row.id) ?? [])),
+        data: rows.map((row) => saleResult(row, items.get(row.id) ?? [])),
         meta: { pagination: { total, page: request.page, perPage: request.perPage } },
       };
     },

@@ -658,6 +658,116 @@ const SHELF: Array<[string, string, Array<[string, number]>]> = [
   ],
 ];
 
+// Staples a duka carries in more than one make (made-up makers).
+const MAKERS = ['Nyota', 'Simba', 'Kipepeo'];
+const BRANDED: Array<[string, string, Array<[string, number]>]> = [
+  [
+    'maize flour',
+    'Groceries',
+    [
+      ['1kg', 75],
+      ['2kg', 145],
+    ],
+  ],
+  [
+    'sugar',
+    'Groceries',
+    [
+      ['1kg', 155],
+      ['2kg', 300],
+    ],
+  ],
+  [
+    'cooking oil',
+    'Groceries',
+    [
+      ['1L', 370],
+      ['3L', 1050],
+    ],
+  ],
+  [
+    'rice',
+    'Groceries',
+    [
+      ['1kg', 185],
+      ['5kg', 880],
+    ],
+  ],
+  [
+    'tea leaves',
+    'Beverages',
+    [
+      ['100g', 70],
+      ['250g', 160],
+    ],
+  ],
+  [
+    'washing powder',
+    'Household',
+    [
+      ['500g', 125],
+      ['1kg', 240],
+    ],
+  ],
+  [
+    'bathing soap',
+    'Personal care',
+    [
+      ['100g', 60],
+      ['175g', 95],
+    ],
+  ],
+  [
+    'toothpaste',
+    'Personal care',
+    [
+      ['70ml', 110],
+      ['140ml', 195],
+    ],
+  ],
+  [
+    'biscuits',
+    'Snacks',
+    [
+      ['200g', 85],
+      ['500g', 190],
+    ],
+  ],
+  [
+    'juice',
+    'Beverages',
+    [
+      ['500ml', 95],
+      ['1L', 180],
+    ],
+  ],
+  [
+    'margarine',
+    'Dairy',
+    [
+      ['250g', 135],
+      ['1kg', 480],
+    ],
+  ],
+  [
+    'petroleum jelly',
+    'Personal care',
+    [
+      ['90ml', 85],
+      ['250ml', 200],
+    ],
+  ],
+  ['spaghetti', 'Groceries', [['400g', 100]]],
+  [
+    'bread',
+    'Bakery',
+    [
+      ['400g', 62],
+      ['600g', 90],
+    ],
+  ],
+];
+
 const CLOTHES: Array<[string, string, number, string[], string[]]> = [
   ['Cotton tee', 'Clothing', 450, ['Red', 'Blue', 'Black'], ['S', 'M', 'L']],
   ['Rubber slippers', 'Clothing', 250, ['Black', 'Navy'], ['40', '42', '44']],
@@ -706,6 +816,24 @@ export function dukaProducts(): SeedProduct[] {
       });
     }
   }
+  MAKERS.forEach((maker, m) => {
+    for (const [item, category, sizes] of BRANDED) {
+      for (const [size, price] of sizes) {
+        serial += 1;
+        const fullName = `${maker} ${item} ${size}`;
+        products.push({
+          id: `lp-ad-${slug(fullName)}`,
+          name: fullName,
+          category,
+          price: price + m * 5,
+          stock: stockFor(serial),
+          status: 'active',
+          sku: `${category.slice(0, 3).toUpperCase()}-${serial}`,
+          barcode: ean13(serial),
+        });
+      }
+    }
+  });
   for (const [name, category, price, colours, sizes] of CLOTHES) {
     serial += 1;
     const id = `lp-ad-${slug(name)}`;
