@@ -195,6 +195,7 @@ export const authArea: Area = {
       accepts: 'verificationToken, pin',
       answers: {
         200: '{ status: "authenticated", tokens, userRoleId, otherDevices }',
+        403: 'the account has no role to sign in with',
         409: 'the phone number was registered meanwhile',
         422: 'PIN not 4–6 digits, verification unknown/used/expired, or the registration is gone',
       },
