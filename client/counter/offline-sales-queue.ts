@@ -97,10 +97,10 @@ export class OfflineSalesQueue {
    * Queues a sale rung up offline. Throws when the store refuses the write: the caller keeps
    * the cart, since nothing was recorded anywhere.
    */
-  enqueue(sale: SaleRequest, at: Date = this.now(), key?: string): QueuedSale {
+  enqueue(sale: SaleRequest, at: Date = this.now()): QueuedSale {
     const when = at.toISOString();
     const queued: QueuedSale = {
-      key: key ?? this.newKey(),
+      key: this.newKey(),
       at: when,
       body: { ...sale, at: when, offline: true },
     };

@@ -133,15 +133,18 @@ describe('sale engine', () => {
     await engine.charge();
     expect(posts.map((p) => p.key)).toEqual(['online-1', 'online-1']);
 
-    // A changed sale is a new submission; offline it queues, under the last attempt's key.
+    // A changed sale is a new submission.
     engine.add('milk', 1);
     answers.push(new TypeError('Failed to fetch'));
     await engine.charge();
     expect(posts.at(-1)?.key).toBe('online-2');
+    expect(engine.getSnapshot().error).toBe('Sale failed');
+
+    // Once the system reports offline, the same Charge queues the sale.
     goOffline();
     const outcome = await engine.charge();
     expect(outcome?.kind).toBe('queued');
-    expect(queue.getSnapshot().queue[0].key).toBe('online-2');
+    expect(queue.getSnapshot().queue).toHaveLength(1);
   });
 
   it('shows the platform’s first validation error when it refuses the sale', async () => {

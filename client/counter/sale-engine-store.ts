@@ -324,11 +324,7 @@ export class SaleEngine {
     if (!this.deps.isOnline()) {
       let queued: QueuedSale;
       try {
-        // A sale whose online attempt went unanswered keeps that attempt's key, so the
-        // replay is recognised if the first one did arrive.
-        const key =
-          this.pendingKey?.body === JSON.stringify(request) ? this.pendingKey.key : undefined;
-        queued = this.deps.queue.enqueue(request, now, key);
+        queued = this.deps.queue.enqueue(request, now);
       } catch {
         this.update(() => {
           this.state.error = STORE_REFUSED_SALE;
