@@ -6,13 +6,15 @@ export interface Answer {
   status: number;
   headers: Record<string, string>;
   contentType?: string;
-  body?: string;
+  body?: string | Buffer;
 }
 
 export function replyAnswer(reply: Reply): Answer {
   const status = reply.status ?? 200;
   const headers = reply.headers ?? {};
   if (status === 204) return { status, headers };
+  if (reply.file)
+    return { status, headers, contentType: reply.file.contentType, body: reply.file.bytes };
   const envelope: Record<string, unknown> = { data: reply.data ?? null };
   if (reply.meta) envelope.meta = reply.meta;
   return {

@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import { authenticate } from '../auth/sessions';
 import { SIGN_IN_REQUIRED } from '../auth/messages';
@@ -12,6 +13,7 @@ import {
   implicitStatuses,
   type DeviceInfo,
   type Method,
+  type RawBody,
   type Route,
   type RouteContext,
   type Router,
@@ -47,16 +49,27 @@ function deviceFrom(req: IncomingMessage): DeviceInfo {
   };
 }
 
-async function readBody(req: IncomingMessage): Promise<unknown> {
+async function readBytes(req: IncomingMessage, maxBytes: number): Promise<Buffer> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req) {
     const buffer = chunk as Buffer;
     size += buffer.length;
-    if (size > MAX_BODY_BYTES) throw new Problem(413, 'The request body is larger than 1 MB.');
+    if (size > maxBytes) {
+      const limit = `${Math.round((maxBytes / (1024 * 1024)) * 10) / 10} MB`;
+      throw new Problem(413, `The request body is larger than ${limit}.`);
+    }
     chunks.push(buffer);
   }
-  const text = Buffer.concat(chunks).toString('utf8');
+  return Buffer.concat(chunks);
+}
+
+async function readRawBody(req: IncomingMessage, maxBytes: number): Promise<RawBody> {
+  return { contentType: header(req, 'content-type') ?? '', bytes: await readBytes(req, maxBytes) };
+}
+
+async function readBody(req: IncomingMessage): Promise<unknown> {
+  const text = (await readBytes(req, MAX_BODY_BYTES)).toString('utf8');
   if (text.trim() === '') return undefined;
   try {
     return JSON.parse(text) as unknown;
@@ -104,9 +117,12 @@ export function createHandler(services: Services, router: Router, options: Handl
     }
     const { route, params } = match;
     const isWrite = WRITE_METHODS.has(method);
-    const body = isWrite ? await readBody(req) : undefined;
+    // Checked before the body is read, so nobody unsigned makes the sandbox hold a large upload.
     const auth = authenticate(services, header(req, 'authorization'));
     if (route.access === 'user' && !auth) throw Problem.unauthorized(SIGN_IN_REQUIRED);
+    const raw =
+      isWrite && route.rawBody ? await readRawBody(req, route.rawBody.maxBytes) : undefined;
+    const body = raw ?? (isWrite ? await readBody(req) : undefined);
     const device = deviceFrom(req);
     const ctx: RouteContext = {
       method: method as Method,
@@ -128,7 +144,11 @@ export function createHandler(services: Services, router: Router, options: Handl
     if (key !== undefined) {
       // Keys belong to the caller: the user, or before sign-in the device.
       const scope = auth ? `user:${auth.userId}` : `device:${device.id ?? ''}`;
-      const fingerprint = sha256(`${method} ${path}\n${JSON.stringify(body ?? null)}`);
+      // Uploads are fingerprinted by their bytes' digest rather than spelled out.
+      const content = raw
+        ? `raw:${createHash('sha256').update(raw.bytes).digest('hex')}`
+        : JSON.stringify(body ?? null);
+      const fingerprint = sha256(`${method} ${path}\n${content}`);
       const result = await idempotency.run(scope, key, fingerprint, () => invoke(route, ctx));
       answer = result.replayed
         ? { ...result.answer, headers: { ...result.answer.headers, 'Idempotent-Replayed': 'true' } }

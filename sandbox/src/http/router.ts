@@ -42,6 +42,14 @@ export interface Reply {
   data?: unknown;
   meta?: Record<string, unknown>;
   headers?: Record<string, string>;
+  /** A stored file sent as it is, in place of the JSON envelope. */
+  file?: { contentType: string; bytes: Buffer };
+}
+
+/** The body of a route that takes bytes (uploads) rather than JSON. */
+export interface RawBody {
+  contentType: string;
+  bytes: Buffer;
 }
 
 export interface Route {
@@ -54,6 +62,8 @@ export interface Route {
   accepts?: string;
   /** Every status the route answers with, and what it means (errors included). */
   answers: Record<number, string>;
+  /** Take the body as a `RawBody` of at most this many bytes instead of parsing JSON. */
+  rawBody?: { maxBytes: number };
   handle(ctx: RouteContext): Reply | Promise<Reply>;
 }
 
