@@ -11,16 +11,16 @@ export function Logo({ className }: { className?: string }) {
     >
       <path
         className="tw-logo-arc-back"
-        d="M8 40 C 48 4, 136 4, 176 40"
+        d="M22 17 C 62 1, 122 1, 162 17"
         fill="none"
         strokeWidth="5"
         strokeLinecap="round"
       />
       <text
         x="92"
-        y="42"
+        y="41"
         textAnchor="middle"
-        fontSize="30"
+        fontSize="29"
         fontWeight="800"
         letterSpacing="-0.5"
         fontFamily="inherit"
@@ -30,7 +30,7 @@ export function Logo({ className }: { className?: string }) {
       </text>
       <path
         className="tw-logo-arc-front"
-        d="M20 50 C 60 34, 124 34, 164 50"
+        d="M26 52 C 66 42, 118 42, 158 52"
         fill="none"
         strokeWidth="3.5"
         strokeLinecap="round"
