@@ -1,12 +1,12 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import './assets/app.css';
+import { buildDeviceIdentity } from './core/session/device-identity';
+import { RoleRouter } from './core/session/role-routing';
+import { SessionProvider } from './core/session/session-context';
+import { startApp } from './core/startup/start-app';
 
-function Placeholder() {
-  return <p>Tawindo</p>;
-}
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <Placeholder />
-  </StrictMode>,
-);
+// A minimal start: the session and its role routing. The full application root replaces this.
+void startApp(document.getElementById('root')!, ({ appVersion }) => (
+  <SessionProvider device={buildDeviceIdentity(appVersion)}>
+    <RoleRouter />
+  </SessionProvider>
+));

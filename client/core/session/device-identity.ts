@@ -1,4 +1,5 @@
 import type { DeviceIdentity } from '../api/api-client';
+import { isDesktopHost } from '../startup/platform';
 
 export const DEVICE_ID_KEY = 'tw.device.id';
 
@@ -50,28 +51,10 @@ export function deviceLabel(userAgent: string, inDesktopHost: boolean): string {
   return 'This device';
 }
 
-interface HostWindow {
-  __TAWINDO_DESKTOP__?: unknown;
-  tawindoHost?: unknown;
-}
-
-// The start-up code owns the platform checks later; this one stays small so it can be swapped.
-export function inDesktopHost(): boolean {
-  if (typeof window === 'undefined') return false;
-  const host = window as unknown as HostWindow;
-  return host.__TAWINDO_DESKTOP__ === true || host.tawindoHost !== undefined;
-}
-
-/** The desktop host's version; none until the host bridge is wired in, and none in a browser. */
-export async function hostAppVersion(): Promise<string | undefined> {
-  return undefined;
-}
-
 export function buildDeviceIdentity(appVersion?: string): DeviceIdentity {
-  const inHost = inDesktopHost();
   const identity: DeviceIdentity = {
     deviceId: deviceId(),
-    label: deviceLabel(typeof navigator === 'undefined' ? '' : navigator.userAgent, inHost),
+    label: deviceLabel(typeof navigator === 'undefined' ? '' : navigator.userAgent, isDesktopHost),
     platform: 'desktop',
   };
   if (appVersion) identity.appVersion = appVersion;
