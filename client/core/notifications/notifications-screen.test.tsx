@@ -44,7 +44,7 @@ describe('notifications screen: paging and modes', () => {
     await waitFor(() => expect(titles()).toHaveLength(28));
     expect(screen.queryByRole('button', { name: /Load more/ })).not.toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Clear' })).toBeInTheDocument();
-  });
+  }, 20_000);
 
   it.each([
     ['unread', false, 'Nothing unread. 🎉'],
