@@ -1,8 +1,10 @@
 import type { Area } from './http/router';
+import { accountSettingsArea } from './routes/account-settings';
 import { authArea } from './routes/auth';
 import { geoArea } from './routes/geo';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
+import { mediaArea } from './routes/media';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
 
@@ -15,4 +17,6 @@ export const areas: readonly Area[] = [
   sandboxControlsArea,
   kioskArea,
   kioskTillControlsArea,
+  accountSettingsArea,
+  mediaArea,
 ];

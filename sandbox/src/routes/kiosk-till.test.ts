@@ -51,6 +51,7 @@ describe('counter settings and shelves', () => {
     expect(me.body.data).toEqual({
       id: 'org-aminas-duka',
       name: "Amina's Duka",
+      username: 'aminasduka',
       code: 'KSK-1001',
       role: 'kiosk_staff',
       paybill: '522533',

@@ -1,4 +1,5 @@
 import { randomInt, randomUUID } from 'node:crypto';
+import { outletUsername } from '../auth/usernames';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { created, ok, type Area, type Route } from '../http/router';
@@ -186,7 +187,7 @@ const tillRoutes: Route[] = [
     access: 'user',
     summary: "The caller's counter: name, outlet code, Pay Bill and till prompt settings.",
     answers: {
-      200: '{ id, name, code, role, paybill, paybillAccount, tillPromptsEnabled, tillPromptsSimulated }',
+      200: '{ id, name, username, code, role, paybill, paybillAccount, tillPromptsEnabled, tillPromptsSimulated }',
       403: NOT_A_COUNTER,
     },
     handle(ctx) {
@@ -195,6 +196,7 @@ const tillRoutes: Route[] = [
       return ok({
         id: caller.orgId,
         name: caller.orgName,
+        username: outletUsername(ctx.services.db, caller.orgId),
         code: settings?.code ?? null,
         role: caller.role,
         paybill: settings?.paybill ?? null,

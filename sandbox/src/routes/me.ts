@@ -9,6 +9,7 @@ import {
 import { sha256 } from '../auth/secrets';
 import { Problem } from '../http/problem';
 import { ok, page, type Area } from '../http/router';
+import { isOwnAvatarUrl } from './media';
 import { BodyReader, pageRequest } from '../http/validate';
 
 // Roles whose holders must be activated by the platform before they can use them.
@@ -35,7 +36,7 @@ export const meArea: Area = {
       path: '/me',
       access: 'user',
       summary: 'Change the display name and/or the picture.',
-      accepts: 'fullName?, avatarUrl? (text or null)',
+      accepts: 'fullName?, avatarUrl? (a /v1/media/… address from POST /media/avatar, or null)',
       answers: {
         200: 'the profile, as GET /me',
         422: 'name shorter than 2 or longer than 80, bad avatarUrl',
@@ -55,7 +56,8 @@ export const meArea: Area = {
         if (body.has('avatarUrl')) {
           const raw = body.raw('avatarUrl');
           if (raw === null) changes.push(['avatar_url', null]);
-          else if (typeof raw === 'string' && raw.length > 0 && raw.length <= 500) {
+          // Only a picture this user uploaded: a profile never makes others' clients fetch elsewhere.
+          else if (typeof raw === 'string' && isOwnAvatarUrl(db, auth.userId, raw)) {
             changes.push(['avatar_url', raw]);
           } else body.fail('The picture address is not valid.');
         }

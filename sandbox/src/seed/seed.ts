@@ -1,5 +1,6 @@
 import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
+import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { referenceScenario } from './scenarios/reference';
@@ -9,6 +10,7 @@ export const scenarios: readonly SeedScenario[] = [
   referenceScenario,
   accountsScenario,
   kioskShopScenario,
+  accountSettingsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
