@@ -5,7 +5,6 @@ import { PhoneFrame } from '../core/startup/phone-frame';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
-import './till.css';
 
 /** An older till kept its own copy of the book under this key; the mirror replaced it. */
 const OBSOLETE_TILL_BOOK_KEY = 'tw_till_book';

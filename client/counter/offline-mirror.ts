@@ -181,13 +181,12 @@ export function useOfflineMirror<T>(
     [scope, name, live === undefined, written],
   );
 
-  if (live !== undefined) return { data: live, takenAt: null, fromStore: false, loading: false };
-  if (stored)
-    return { data: stored.data, takenAt: stored.takenAt, fromStore: true, loading: false };
-  return {
-    data: undefined,
-    takenAt: null,
-    fromStore: false,
-    loading: query.fetchStatus === 'fetching',
-  };
+  const data = live !== undefined ? live : stored?.data;
+  const fromStore = live === undefined && stored !== null;
+  const takenAt = fromStore ? stored!.takenAt : null;
+  const loading = data === undefined && query.fetchStatus === 'fetching';
+  return useMemo(
+    () => ({ data, takenAt, fromStore, loading }),
+    [data, takenAt, fromStore, loading],
+  );
 }

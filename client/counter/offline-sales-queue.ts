@@ -31,6 +31,8 @@ export interface OfflineSalesSnapshot {
   syncing: boolean;
   /** Units per line key taken by queued (not held) sales. */
   reserved: Map<string, number>;
+  /** Sales posted by syncs of this run; views refresh the stock they show when it grows. */
+  posted: number;
 }
 
 interface QueueOptions {
@@ -70,6 +72,7 @@ export class OfflineSalesQueue {
   private readonly newKey: () => string;
   private readonly listeners = new Set<() => void>();
   private syncing = false;
+  private posted = 0;
   private snapshot: OfflineSalesSnapshot;
 
   constructor(options: QueueOptions = {}) {
@@ -132,6 +135,7 @@ export class OfflineSalesQueue {
           }
           break;
         }
+        this.posted += 1;
         // A failed removal would post the same sale again at once; leave it for the next
         // sync, whose replay carries the same key and is recognised by the platform.
         if (!this.tryRemoveFromQueue(sale.key)) break;
@@ -240,6 +244,7 @@ export class OfflineSalesQueue {
       held: this.readHeld(),
       syncing: this.syncing,
       reserved: reservedUnits(queue.map((q) => q.body)),
+      posted: this.posted,
     };
   }
 
