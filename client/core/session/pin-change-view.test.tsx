@@ -5,6 +5,10 @@ import { renderSession } from './render-session';
 import { profileFor, storeSession, tokenPair } from './session-fixtures';
 import type { Profile } from './session-types';
 
+vi.mock('../../counter/kiosk-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Counter'),
+);
+
 function signedInNeedingPin(extra: Partial<Profile>) {
   const profile = profileFor('kiosk_owner', { pinChangeRequired: true, ...extra });
   storeSession(tokenPair('ur-owner'), { userRoleId: 'ur-owner', profile });

@@ -8,6 +8,23 @@ import { profileFor, serveMe, stored, storeSession, tokenPair } from './session-
 import type { RoleRecord } from './session-types';
 import { PROFILE_KEY, TOKENS_KEY } from './stored-session';
 
+// Stand-ins tell which module each role loaded, without the role views' own reads.
+vi.mock('../../counter/kiosk-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Counter'),
+);
+vi.mock('../../consumer/consumer-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Customer'),
+);
+vi.mock('../../agent/agent-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Field agent'),
+);
+vi.mock('../../outlet/outlet-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Partner outlet'),
+);
+vi.mock('../../hub/node-operator-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Parcel hub'),
+);
+
 vi.mock('./reload-app', () => ({ reloadApp: vi.fn() }));
 
 afterEach(() => vi.mocked(reloadApp).mockClear());
@@ -38,6 +55,7 @@ describe('choosing the view', () => {
 
   it.each([
     ['kiosk_staff', 'Counter'],
+    ['consumer', 'Customer'],
     ['ground_agent', 'Field agent'],
     ['node_operator', 'Parcel hub'],
     ['outlet_staff', 'Partner outlet'],

@@ -6,6 +6,10 @@ import { renderSession } from './render-session';
 import { profileFor, serveMe, stored, tokenPair } from './session-fixtures';
 import { TOKENS_KEY } from './stored-session';
 
+vi.mock('../../counter/kiosk-app', async () =>
+  (await import('./role-view-stub')).roleViewStub('Counter'),
+);
+
 vi.mock('./reload-app', () => ({ reloadApp: vi.fn() }));
 
 /** Records each POST body sent to `path` and answers with `data` (or a problem for a status). */
