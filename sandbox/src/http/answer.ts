@@ -15,7 +15,7 @@ export function replyAnswer(reply: Reply): Answer {
   if (status === 204) return { status, headers };
   if (reply.file)
     return { status, headers, contentType: reply.file.contentType, body: reply.file.bytes };
-  const envelope: Record<string, unknown> = { data: reply.data ?? null };
+  const envelope: Record<string, unknown> = { ...reply.extra, data: reply.data ?? null };
   if (reply.meta) envelope.meta = reply.meta;
   return {
     status,

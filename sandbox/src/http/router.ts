@@ -44,6 +44,8 @@ export interface Reply {
   headers?: Record<string, string>;
   /** A stored file sent as it is, in place of the JSON envelope. */
   file?: { contentType: string; bytes: Buffer };
+  /** Members sent beside `data` and `meta`, such as the `unreadCount` of GET /notifications. */
+  extra?: Record<string, unknown>;
 }
 
 /** The body of a route that takes bytes (uploads) rather than JSON. */
