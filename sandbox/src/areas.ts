@@ -2,6 +2,7 @@ import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
 import { authArea } from './routes/auth';
 import { geoArea } from './routes/geo';
+import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
 import { mediaArea } from './routes/media';
@@ -17,6 +18,7 @@ export const areas: readonly Area[] = [
   sandboxControlsArea,
   kioskArea,
   kioskTillControlsArea,
+  kioskHomeArea,
   accountSettingsArea,
   mediaArea,
 ];

@@ -2,6 +2,7 @@ import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
+import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { referenceScenario } from './scenarios/reference';
 
@@ -10,6 +11,7 @@ export const scenarios: readonly SeedScenario[] = [
   referenceScenario,
   accountsScenario,
   kioskShopScenario,
+  kioskHomeScenario,
   accountSettingsScenario,
 ];
 
