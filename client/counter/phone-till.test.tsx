@@ -3,7 +3,7 @@ import { http, HttpResponse } from 'msw';
 import { server, TEST_API_BASE } from '../test/msw-server';
 import { renderWithApp } from '../test/render-with-app';
 import type { KioskSettings, SaleResult } from './kiosk-api';
-import { mirrorKey, resetMirrorMemoryForTesting, writeMirror } from './offline-mirror';
+import { resetMirrorMemoryForTesting, writeMirror } from './offline-mirror';
 import { OfflineSalesQueue, QUEUE_KEY } from './offline-sales-queue';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
