@@ -5,9 +5,12 @@ import { geoArea } from './routes/geo';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
+import { notificationControlsArea, notificationsArea } from './routes/notifications';
 import { mediaArea } from './routes/media';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
+import { supportArea } from './routes/support';
+import { teamChatArea, teamChatControlsArea } from './routes/team-chat';
 
 /** Every area of the sandbox API; a new area is one route file plus one line here. */
 export const areas: readonly Area[] = [
@@ -21,4 +24,9 @@ export const areas: readonly Area[] = [
   kioskHomeArea,
   accountSettingsArea,
   mediaArea,
+  notificationsArea,
+  notificationControlsArea,
+  supportArea,
+  teamChatArea,
+  teamChatControlsArea,
 ];

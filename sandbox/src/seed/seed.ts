@@ -4,6 +4,7 @@ import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
+import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
 import { referenceScenario } from './scenarios/reference';
 
 /** Every scenario, in the order they run; later areas append theirs. */
@@ -13,6 +14,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskShopScenario,
   kioskHomeScenario,
   accountSettingsScenario,
+  notificationsSupportChatScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
