@@ -8,6 +8,8 @@ const clientDist = process.env.TAWINDO_E2E_CLIENT_DIST;
 
 export default defineConfig({
   testDir: './browser',
+  // Another run on the same machine may name its own folder for traces and screenshots.
+  outputDir: process.env.TAWINDO_E2E_OUTPUT ?? '../test-results',
   testMatch: '**/*.test.ts',
   fullyParallel: false,
   // Every test resets the one sandbox, so tests run one after the other.

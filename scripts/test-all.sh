@@ -4,3 +4,4 @@ set -euo pipefail
 npm run lint
 npm run typecheck
 npm run test:unit
+bash scripts/test-e2e.sh

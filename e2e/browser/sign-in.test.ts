@@ -9,13 +9,13 @@ test.beforeEach(async ({ page }) => {
 test('a counter owner signs in and lands on the counter', async ({ page }) => {
   const owner = personas.kioskOwner;
   await signIn(page, owner.phone, owner.pin);
-  await expect(page.getByRole('heading', { name: 'Counter' })).toBeVisible();
-  await expect(page.getByText('Amina Wanjiru · Retailer')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
+  await expect(page.getByText('Amina Wanjiru')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
 
   // The next start opens straight into the role view from the stored session.
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Counter' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
 });
 
 test('a wrong PIN shows the sandbox’s message and keeps what was typed', async ({ page }) => {
@@ -78,13 +78,13 @@ test('an imported account must set its own PIN first', async ({ page }) => {
   await page.getByLabel('Confirm new PIN').fill('7531');
   await page.getByRole('button', { name: 'Set my PIN' }).click();
 
-  await expect(page.getByRole('heading', { name: 'Counter' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
 
   // The temporary PIN is gone: signing in again takes the new one.
   await page.getByRole('button', { name: 'Switch account' }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Sign out' }).click();
   await signIn(page, irene.phone, '7531');
-  await expect(page.getByRole('heading', { name: 'Counter' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
 });
 
 test('a user with two roles switches from customer to retailer', async ({ page }) => {
@@ -99,8 +99,8 @@ test('a user with two roles switches from customer to retailer', async ({ page }
   await sheet.getByRole('button', { name: /Retailer/ }).click();
 
   // The client starts again in the new role.
-  await expect(page.getByRole('heading', { name: 'Counter' })).toBeVisible();
-  await expect(page.getByText('Hassan Ali · Retailer')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
+  await expect(page.getByText('Hassan Ali')).toBeVisible();
 });
 
 test('signing out lands on the sign-in view with the session forgotten', async ({ page }) => {
