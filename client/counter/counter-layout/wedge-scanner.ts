@@ -128,9 +128,13 @@ export function removeScannedText(code: string, active: Element | null): void {
   if (!value.endsWith(code)) return;
   const prototype =
     active instanceof HTMLInputElement ? HTMLInputElement.prototype : HTMLTextAreaElement.prototype;
-  const setValue = Object.getOwnPropertyDescriptor(prototype, 'value')?.set;
+  const setNative = Object.getOwnPropertyDescriptor(prototype, 'value')?.set;
   const next = value.slice(0, value.length - code.length);
-  if (setValue) setValue.call(active, next);
+  // Set beneath any instance-level value tracking (a view library's own), so the input event
+  // below reads as a change the person made...
+  if (setNative) setNative.call(active, next);
   else active.value = next;
   active.dispatchEvent(new Event('input', { bubbles: true }));
+  // ...then once more through the element, so whatever tracks the value knows it now.
+  active.value = next;
 }

@@ -1,0 +1,677 @@
+import { useQueryClient } from '@tanstack/react-query';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type RefObject,
+} from 'react';
+import { useApiClient } from '../../core/api/api-context';
+import { invalidateKeys } from '../../core/api/query';
+import { formatDateTime } from '../../core/formats/date-time';
+import { formatMoney } from '../../core/formats/money';
+import { useSession } from '../../core/session/session-context';
+import { Button } from '../../core/widgets/button';
+import { Icon } from '../../core/widgets/icon';
+import { Spinner } from '../../core/widgets/spinner';
+import { kioskKeys } from '../kiosk-api';
+import { PrinterSettingsSheet } from '../printing/printer-settings-sheet';
+import { targetDisplayName } from '../printing/printer-settings';
+import { useTillPrinter, type TillPrinterService } from '../printing/use-till-printer';
+import type { HostPrinting } from '../printing/host-printing';
+import { PAYMENT_METHODS, type PaymentMethod, type SplitMethod } from '../sale-engine';
+import { useOfflineSales, useSaleEngine, useTill } from '../sale-engine-context';
+import type { SaleEngine, SaleEngineSnapshot, SaleOutcome } from '../sale-engine-store';
+import { MpesaSettlement } from '../take-payment-sheet';
+import type { TillLine } from '../till-book';
+import { plural } from '../till-texts';
+import { counterReceipt } from './counter-receipt';
+import {
+  bookCategories,
+  gridLines,
+  lineForCode,
+  nextMethod,
+  parseMultiplier,
+} from './counter-rules';
+import { FinishedSaleSheet } from './finished-sale-sheet';
+import { HeldSalesSheet } from './held-sales-sheet';
+import { UnknownCodeSheet } from './unknown-code-sheet';
+import { removeScannedText, WedgeScanner, type WedgeScannerOptions } from './wedge-scanner';
+import './counter-till.css';
+
+/** Tiles drawn at once; typing narrows the rest. */
+export const GRID_LIMIT = 200;
+
+const METHOD_LABELS: Record<PaymentMethod, string> = {
+  cash: 'Cash',
+  mpesa: 'M-Pesa',
+  card: 'Card',
+  debt: 'Debt',
+};
+const SPLIT_LABELS: Record<SplitMethod, string> = { cash: 'Cash', mpesa: 'M-Pesa', card: 'Card' };
+
+const TEXT_INPUT_TYPES = new Set(['text', 'search', 'tel', 'number', 'email', 'url', 'password']);
+
+function isTextField(element: Element | null): boolean {
+  if (element instanceof HTMLTextAreaElement) return true;
+  if (element instanceof HTMLInputElement) return TEXT_INPUT_TYPES.has(element.type);
+  return element instanceof HTMLElement && element.isContentEditable;
+}
+
+type ScannerTiming = Pick<WedgeScannerOptions, 'now' | 'setTimer' | 'clearTimer'>;
+let scannerTiming: ScannerTiming = {};
+
+/** Tests drive the scanner's clock and its idle timer by hand. */
+export function setScannerTimingForTesting(timing: ScannerTiming): void {
+  scannerTiming = timing;
+}
+
+export function counterChargeLabel(sale: SaleEngineSnapshot): string {
+  if (sale.recording) return 'Recording…';
+  if (sale.blocks.includes('debt-needs-phone')) return 'Enter the customer phone for the debt';
+  if (sale.blocks.includes('mpesa-unsettled')) return 'Take the M-Pesa payment first';
+  return `Charge ${formatMoney(sale.amounts.subtotal)}  ·  F9`;
+}
+
+export interface CounterTillProps {
+  /** The host's printer commands; the desktop host's own when not given. */
+  printerHost?: HostPrinting | null;
+}
+
+/** The counter layout: a keyboard-and-scanner till for a desk counter, over the one sale engine. */
+export function CounterTill({ printerHost }: CounterTillProps) {
+  const api = useApiClient();
+  const queryClient = useQueryClient();
+  const { profile } = useSession();
+  const till = useTill();
+  const { engine, sale } = useSaleEngine();
+  const offline = useOfflineSales();
+  const printer = useTillPrinter(printerHost);
+  const searchBox = useRef<HTMLInputElement>(null);
+  const phoneBox = useRef<HTMLInputElement>(null);
+  const [printerSheet, setPrinterSheet] = useState(false);
+  const [heldSheet, setHeldSheet] = useState(false);
+  const [unknownCode, setUnknownCode] = useState<string | null>(null);
+
+  const rows = useMemo(() => till.book.data?.rows ?? [], [till.book.data]);
+  const focusSearch = useCallback(() => searchBox.current?.focus(), []);
+
+  // The connectivity banner gives way to the till's own online chip.
+  useEffect(() => {
+    const root = document.documentElement;
+    root.setAttribute('data-counter-till', '');
+    return () => root.removeAttribute('data-counter-till');
+  }, []);
+
+  // The search box takes focus as soon as it is there (after the till book has loaded).
+  const loading = till.book.loading;
+  useEffect(() => {
+    if (!loading) focusSearch();
+  }, [loading, focusSearch]);
+
+  const servedBy = profile?.fullName?.trim() ? profile.fullName : null;
+  const receiptFor = useCallback(
+    (outcome: SaleOutcome) =>
+      counterReceipt(outcome, { settings: till.settings, servedBy, now: outcome.at }),
+    [till.settings, servedBy],
+  );
+
+  const charge = useCallback(async () => {
+    const outcome = await engine.charge();
+    if (!outcome) return;
+    if (outcome.kind === 'recorded') void invalidateKeys(queryClient, [kioskKeys.till]);
+    const receipt = receiptFor(outcome);
+    // Pulse and receipt go out together; neither waits for the other's answer.
+    if (outcome.cashIn.trim() !== '' || outcome.amounts.cashDue > 0) void printer.openDrawer();
+    if (printer.canOpenDrawer) void printer.printReceipt(receipt);
+  }, [engine, queryClient, receiptFor, printer]);
+
+  const addLine = useCallback(
+    (key: string) => {
+      engine.addWithMultiplier(key);
+      focusSearch();
+    },
+    [engine, focusSearch],
+  );
+
+  const scanned = useCallback(
+    (code: string) => {
+      const snapshot = engine.getSnapshot();
+      if (snapshot.finished) engine.dismissFinished();
+      const line = lineForCode(rows, code);
+      if (line) addLine(line.key);
+      else setUnknownCode(code);
+    },
+    [engine, rows, addLine],
+  );
+
+  // The scanner listens before any field, so its Enter never reaches the focused control.
+  const scannedRef = useRef(scanned);
+  scannedRef.current = scanned;
+  const scannerPaused = unknownCode !== null;
+  useEffect(() => {
+    if (scannerPaused) return;
+    const scanner = new WedgeScanner({
+      ...scannerTiming,
+      onScan: (code) => {
+        removeScannedText(code, document.activeElement);
+        scannedRef.current(code);
+      },
+    });
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (scanner.handleKey(event)) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      scanner.dispose();
+    };
+  }, [scannerPaused]);
+
+  const chargeRef = useRef(charge);
+  chargeRef.current = charge;
+  const otherSheetOpen = printerSheet || heldSheet || unknownCode !== null;
+  useEffect(() => {
+    if (otherSheetOpen) return;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+      const snapshot = engine.getSnapshot();
+      switch (event.key) {
+        case 'F2':
+          event.preventDefault();
+          phoneBox.current?.focus();
+          return;
+        case 'F3':
+          event.preventDefault();
+          engine.setSplit(false);
+          engine.setMethod(nextMethod(snapshot.draft.method));
+          return;
+        case 'F8':
+          event.preventDefault();
+          void printer.openDrawer();
+          return;
+        case 'F9':
+          event.preventDefault();
+          void chargeRef.current();
+          return;
+        case 'Escape':
+          if (snapshot.search !== '') engine.setSearch('');
+          else if (snapshot.amounts.units > 0) engine.clear();
+          else return;
+          event.preventDefault();
+          focusSearch();
+          return;
+      }
+      // Typing anywhere lands in the search box. A space is left to the focused button.
+      if (event.key.length === 1 && event.key !== ' ' && !isTextField(document.activeElement)) {
+        if (snapshot.finished) engine.dismissFinished();
+        focusSearch();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [otherSheetOpen, engine, printer, focusSearch]);
+
+  useEffect(() => {
+    if (heldSheet && offline.held.length === 0) setHeldSheet(false);
+  }, [heldSheet, offline.held.length]);
+
+  const finishedReceipt = useMemo(
+    () => (sale.finished ? receiptFor(sale.finished) : null),
+    [sale.finished, receiptFor],
+  );
+
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Enter') return;
+    const text = sale.search;
+    const multiplier = parseMultiplier(text);
+    if (multiplier !== null) {
+      event.preventDefault();
+      engine.setMultiplier(multiplier);
+      engine.setSearch('');
+      return;
+    }
+    if (text.trim() === '') return;
+    event.preventDefault();
+    const first = gridLines(rows, sale.category, text).find(
+      (line) => engine.available(line.key) > 0,
+    );
+    if (first) addLine(first.key);
+  };
+
+  if (till.book.loading) {
+    return (
+      <div className="tw-counter-till tw-counter-loading">
+        <Spinner label="Loading the till" />
+      </div>
+    );
+  }
+
+  return (
+    <div className="tw-counter-till">
+      <CounterHeader
+        printer={printer}
+        onOpenPrinter={() => setPrinterSheet(true)}
+        onOpenHeld={() => setHeldSheet(true)}
+      />
+      <div className="tw-counter-body">
+        <section className="tw-counter-left" aria-label="Products">
+          <div className="tw-counter-search">
+            <input
+              ref={searchBox}
+              type="search"
+              className="tw-input"
+              aria-label="Search products"
+              placeholder="Scan, or type a name — Enter adds it"
+              autoComplete="off"
+              spellCheck={false}
+              value={sale.search}
+              onChange={(event) => engine.setSearch(event.target.value)}
+              onKeyDown={onSearchKey}
+            />
+            {sale.multiplier > 1 ? (
+              <span className="tw-counter-multiplier" aria-label="Quantity multiplier">
+                ×{sale.multiplier}
+              </span>
+            ) : null}
+          </div>
+          <CategoryChips engine={engine} rows={rows} active={sale.category} />
+          <ProductGrid
+            rows={rows}
+            category={sale.category}
+            search={sale.search}
+            cart={sale.lines}
+            engine={engine}
+            onAdd={addLine}
+          />
+        </section>
+        <CartPanel sale={sale} engine={engine} phoneBox={phoneBox} onCharge={charge} />
+      </div>
+
+      {sale.finished && finishedReceipt ? (
+        <FinishedSaleSheet
+          outcome={sale.finished}
+          receipt={finishedReceipt}
+          canOpenDrawer={printer.canOpenDrawer}
+          onPrint={() => printer.printReceipt(finishedReceipt)}
+          onOpenDrawer={printer.openDrawer}
+          onNewSale={() => {
+            engine.dismissFinished();
+            focusSearch();
+          }}
+        />
+      ) : null}
+      {unknownCode !== null ? (
+        <UnknownCodeSheet
+          code={unknownCode}
+          rows={rows}
+          online={till.online}
+          onTaught={(line) => {
+            setUnknownCode(null);
+            addLine(line.key);
+            till.refetchBook();
+          }}
+          onClose={() => {
+            setUnknownCode(null);
+            focusSearch();
+          }}
+        />
+      ) : null}
+      {heldSheet ? (
+        <HeldSalesSheet
+          held={offline.held}
+          onRetry={(key) => void till.queue.retryHeld(key, api)}
+          onDiscard={(key) => till.queue.discardHeld(key)}
+          onClose={() => setHeldSheet(false)}
+        />
+      ) : null}
+      <PrinterSettingsSheet
+        open={printerSheet}
+        onClose={() => {
+          setPrinterSheet(false);
+          focusSearch();
+        }}
+        printer={printer}
+      />
+    </div>
+  );
+}
+
+function CounterHeader({
+  printer,
+  onOpenPrinter,
+  onOpenHeld,
+}: {
+  printer: TillPrinterService;
+  onOpenPrinter: () => void;
+  onOpenHeld: () => void;
+}) {
+  const { online, book, refetchBook, sync } = useTill();
+  const { queue, held, syncing } = useOfflineSales();
+  return (
+    <header className="tw-counter-header">
+      <span className={`tw-counter-chip ${online ? 'is-online' : 'is-offline'}`} role="status">
+        <Icon name={online ? 'dot-live' : 'dot-alert'} decorative />
+        {online ? 'Online' : 'Offline — still selling'}
+      </span>
+      {queue.length > 0 ? (
+        <button type="button" className="tw-counter-chip" onClick={sync}>
+          <Icon name="sync" decorative />
+          {`${queue.length} to sync`}
+          {syncing ? ' (syncing…)' : ''}
+        </button>
+      ) : null}
+      {held.length > 0 ? (
+        <button type="button" className="tw-counter-chip is-warning" onClick={onOpenHeld}>
+          <Icon name="warning" decorative />
+          {`${held.length} needs attention`}
+        </button>
+      ) : null}
+      {book.fromStore && book.takenAt ? (
+        <button type="button" className="tw-counter-chip" onClick={refetchBook}>
+          <Icon name="clock" decorative />
+          {`Prices from ${formatDateTime(book.takenAt)}`}
+        </button>
+      ) : null}
+      {printer.lastError ? (
+        <button type="button" className="tw-counter-chip is-error" onClick={onOpenPrinter}>
+          <Icon name="printer" decorative />
+          {`Printer: ${printer.lastError}`}
+        </button>
+      ) : null}
+      <span className="tw-counter-hint">F2 customer · F3 payment · F8 drawer · F9 charge</span>
+      <button type="button" className="tw-counter-printer" onClick={onOpenPrinter}>
+        <Icon name="printer" decorative />
+        {printer.target.kind === 'dialog' ? 'No printer' : targetDisplayName(printer.target)}
+      </button>
+    </header>
+  );
+}
+
+function CategoryChips({
+  engine,
+  rows,
+  active,
+}: {
+  engine: SaleEngine;
+  rows: TillLine[];
+  active: string | null;
+}) {
+  const categories = useMemo(() => bookCategories(rows), [rows]);
+  if (categories.length === 0) return null;
+  return (
+    <div className="tw-counter-chips" role="group" aria-label="Categories">
+      <button
+        type="button"
+        aria-pressed={active === null}
+        className="tw-counter-category"
+        onClick={() => engine.setCategory(null)}
+      >
+        All
+      </button>
+      {categories.map((category) => (
+        <button
+          key={category}
+          type="button"
+          aria-pressed={active === category}
+          className="tw-counter-category"
+          // The active chip pressed again goes back to "All".
+          onClick={() => engine.setCategory(active === category ? null : category)}
+        >
+          {category}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface ProductGridProps {
+  rows: TillLine[];
+  category: string | null;
+  search: string;
+  cart: SaleEngineSnapshot['lines'];
+  engine: SaleEngine;
+  onAdd: (key: string) => void;
+}
+
+function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGridProps) {
+  const api = useApiClient();
+  const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
+  const inCart = useMemo(() => new Map(cart.map((entry) => [entry.line.key, entry.qty])), [cart]);
+  if (rows.length === 0) {
+    return <p className="tw-counter-empty">Nothing in stock. Add products in the Inventory tab.</p>;
+  }
+  if (shown.length === 0) return <p className="tw-counter-empty">Nothing matches that.</p>;
+  return (
+    <>
+      <ul className="tw-counter-grid">
+        {shown.slice(0, GRID_LIMIT).map((line) => {
+          const available = engine.available(line.key);
+          const qty = inCart.get(line.key) ?? 0;
+          const image = api.resolveMediaUrl(line.imageUrl);
+          return (
+            <li key={line.key}>
+              <button
+                type="button"
+                className="tw-counter-tile"
+                disabled={available <= 0}
+                aria-label={line.name}
+                onClick={() => onAdd(line.key)}
+              >
+                {image ? <img src={image} alt="" loading="lazy" /> : null}
+                <span className="tw-counter-tile-name">{line.name}</span>
+                {qty > 0 ? (
+                  <span className="tw-counter-tile-qty" aria-label="In the cart">
+                    {qty}
+                  </span>
+                ) : null}
+                <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>
+                <span className="tw-counter-tile-left">{`${available} left`}</span>
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      {shown.length > GRID_LIMIT ? (
+        <p className="tw-counter-more">
+          {`${shown.length - GRID_LIMIT} more — type to narrow the list`}
+        </p>
+      ) : null}
+    </>
+  );
+}
+
+function LookupAnswer({ sale }: { sale: SaleEngineSnapshot }) {
+  const { lookup } = sale;
+  if (lookup.status === 'loading') return <Spinner size="small" label="Looking up" />;
+  if (lookup.status === 'failed') {
+    return (
+      <p className="tw-counter-error" role="alert">
+        {lookup.message}
+      </p>
+    );
+  }
+  if (lookup.status !== 'found') return null;
+  const { consumer, claimedDeals, pendingRedemptions } = lookup.context;
+  if (!consumer) {
+    return (
+      <p className="tw-counter-note">
+        No customer found for that number — sale proceeds without points.
+      </p>
+    );
+  }
+  const deals = claimedDeals?.length ?? 0;
+  const redemptions = pendingRedemptions?.length ?? 0;
+  return (
+    <p className="tw-counter-customer">
+      <strong>{consumer.fullName ?? ''}</strong>
+      {deals > 0 ? ` · ${plural(deals, 'deal')} apply at checkout` : ''}
+      {redemptions > 0 ? ` · ${plural(redemptions, 'redemption')}` : ''}
+    </p>
+  );
+}
+
+function CartPanel({
+  sale,
+  engine,
+  phoneBox,
+  onCharge,
+}: {
+  sale: SaleEngineSnapshot;
+  engine: SaleEngine;
+  phoneBox: RefObject<HTMLInputElement | null>;
+  onCharge: () => Promise<void>;
+}) {
+  const { online } = useTill();
+  const { draft, amounts } = sale;
+  return (
+    <section className="tw-counter-right" aria-label="Sale">
+      {sale.lines.length === 0 ? (
+        <p className="tw-counter-empty">Scan an item, or start typing.</p>
+      ) : (
+        <ul className="tw-counter-cart" aria-label="Cart">
+          {sale.lines.map(({ line, qty, available }) => (
+            <li key={line.key} aria-label={line.name || 'Item'}>
+              <div className="tw-counter-cart-name">
+                <span>{line.name || 'Item'}</span>
+                <small>{`${formatMoney(line.price)} each`}</small>
+              </div>
+              <div className="tw-counter-stepper">
+                <button
+                  type="button"
+                  aria-label={`One less ${line.name || 'Item'}`}
+                  onClick={() => engine.remove(line.key)}
+                >
+                  −
+                </button>
+                <span aria-label="Quantity">{qty}</span>
+                <button
+                  type="button"
+                  aria-label={`One more ${line.name || 'Item'}`}
+                  disabled={qty >= available}
+                  onClick={() => engine.add(line.key)}
+                >
+                  +
+                </button>
+              </div>
+              <strong className="tw-counter-cart-amount">{formatMoney(line.price * qty)}</strong>
+            </li>
+          ))}
+        </ul>
+      )}
+      <div className="tw-counter-total">
+        <span>Total</span>
+        <strong>{formatMoney(amounts.subtotal)}</strong>
+      </div>
+
+      <div className="tw-counter-phone">
+        <label>
+          <span>Customer phone (F2)</span>
+          <input
+            ref={phoneBox}
+            type="tel"
+            className="tw-input"
+            placeholder="+2547…"
+            value={draft.phone}
+            onChange={(event) => engine.setPhone(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter' && online) void engine.lookUp();
+            }}
+          />
+        </label>
+        <Button
+          variant="ghost"
+          disabled={!online || draft.phone.length < 10 || sale.lookup.status === 'loading'}
+          onClick={() => void engine.lookUp()}
+        >
+          Look up
+        </Button>
+      </div>
+      <LookupAnswer sale={sale} />
+
+      <div className="tw-counter-payment-head">
+        <h3>Payment (F3)</h3>
+        <label className="tw-counter-switch">
+          <input
+            type="checkbox"
+            checked={draft.split}
+            onChange={(event) => engine.setSplit(event.target.checked)}
+          />
+          Split
+        </label>
+      </div>
+      {draft.split ? (
+        <div className="tw-counter-split">
+          {(Object.keys(SPLIT_LABELS) as SplitMethod[]).map((method) => (
+            <label key={method}>
+              <span>{SPLIT_LABELS[method]}</span>
+              <input
+                type="number"
+                inputMode="decimal"
+                min={0}
+                className="tw-input"
+                value={draft.splitAmounts[method]}
+                onChange={(event) => engine.setSplitAmount(method, event.target.value)}
+              />
+            </label>
+          ))}
+          <div className="tw-counter-row">
+            <span>Debt (remainder)</span>
+            <strong>{formatMoney(amounts.debt)}</strong>
+          </div>
+          {amounts.splitPaid > amounts.subtotal ? (
+            <p className="tw-counter-error">Split amounts exceed the subtotal.</p>
+          ) : null}
+        </div>
+      ) : (
+        <div className="tw-counter-methods" role="group" aria-label="Payment method">
+          {PAYMENT_METHODS.map((method) => (
+            <button
+              key={method}
+              type="button"
+              aria-pressed={draft.method === method}
+              onClick={() => engine.setMethod(method)}
+            >
+              {METHOD_LABELS[method]}
+            </button>
+          ))}
+        </div>
+      )}
+      {amounts.cashDue > 0 ? (
+        <div className="tw-counter-cash">
+          <label>
+            <span>Cash in</span>
+            <input
+              type="number"
+              inputMode="decimal"
+              min={0}
+              className="tw-input"
+              placeholder={String(amounts.cashDue)}
+              value={draft.cashIn}
+              onChange={(event) => engine.setCashIn(event.target.value)}
+            />
+          </label>
+          <strong className="tw-counter-change">{`Change ${formatMoney(amounts.change)}`}</strong>
+        </div>
+      ) : null}
+      <MpesaSettlement />
+      {sale.error ? (
+        <p className="tw-counter-error" role="alert">
+          {sale.error}
+        </p>
+      ) : null}
+      <Button
+        className="tw-counter-charge"
+        disabled={!sale.canCharge}
+        onClick={() => void onCharge()}
+      >
+        {counterChargeLabel(sale)}
+      </Button>
+    </section>
+  );
+}
