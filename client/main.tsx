@@ -5,7 +5,8 @@ import { SessionProvider } from './core/session/session-context';
 import { AppRoot } from './core/startup/app-root';
 import { startApp } from './core/startup/start-app';
 
-// A minimal start: the session, the update check and the role routing.
+// The start-up order lives in startApp; this names what it draws: the session (query cache, API
+// client with this device's identity), the update check, and the role routing under them.
 void startApp(document.getElementById('root')!, ({ appVersion }) => (
   <SessionProvider device={buildDeviceIdentity(appVersion)}>
     <AppRoot installedVersion={appVersion}>
