@@ -15,8 +15,9 @@ export default defineConfig({
   // Every test resets the one sandbox, so tests run one after the other.
   workers: 1,
   retries: process.env.CI ? 1 : 0,
-  timeout: 30_000,
-  expect: { timeout: 10_000 },
+  // Generous: the slow PIN hashing of the sandbox shares two cores with the browser.
+  timeout: 60_000,
+  expect: { timeout: 15_000 },
   reporter: [['list']],
   use: {
     baseURL: CLIENT_URL,
@@ -52,7 +53,8 @@ export default defineConfig({
     {
       command: [
         'npx vite preview --config client/vite.config.ts',
-        `--port ${CLIENT_PORT} --strictPort`,
+        // Other runs on the machine may serve their own build at the same time.
+        `--port ${CLIENT_PORT} --strictPort --bypass-lock`,
         clientDist ? `--outDir ${clientDist}` : '',
       ].join(' '),
       cwd: repositoryRoot,

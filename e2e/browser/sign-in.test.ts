@@ -7,11 +7,19 @@ test.beforeEach(async ({ page }) => {
 });
 
 test('a counter owner signs in and lands on the counter', async ({ page }) => {
+  // A wide window shows what an account offers beside the sign-in card, only while signed out.
+  const panel = page.getByRole('complementary', { name: 'About Tawindo' });
+  await expect(panel).toContainText('Look around for free.');
+  await page.setViewportSize({ width: 900, height: 860 });
+  await expect(panel).toBeHidden();
+  await page.setViewportSize({ width: 1280, height: 860 });
+
   const owner = personas.kioskOwner;
   await signIn(page, owner.phone, owner.pin);
   await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
   await expect(page.getByText('Amina Wanjiru')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await expect(panel).toBeHidden();
 
   // The next start opens straight into the role view from the stored session.
   await page.reload();
