@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { SwitchAccountButton } from '../core/session/role-switcher';
+import { KioskNotificationsCorner } from './kiosk-notifications-corner';
 import { useSession } from '../core/session/session-context';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { mirrorScope } from './offline-mirror';
@@ -26,6 +27,7 @@ export default function KioskApp() {
           <header className="till-app-head">
             <h1>Sell</h1>
             {profile?.fullName ? <span className="till-line-meta">{profile.fullName}</span> : null}
+            <KioskNotificationsCorner />
           </header>
           <SellTab />
           <footer className="till-app-foot">
