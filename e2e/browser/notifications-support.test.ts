@@ -1,10 +1,18 @@
 import { personas } from '../../sandbox/src/seed/personas';
 import { seededNotices } from '../../sandbox/src/seed/scenarios/notifications-support-chat';
 import { SANDBOX_URL } from '../e2e-settings';
+import type { Page } from '@playwright/test';
 import { expect, signIn, test } from './fixtures';
 
 const owner = personas.kioskOwner;
 const seededUnread = seededNotices.kioskOwner!.filter((notice) => !notice.read).length;
+
+/** Support is beside the bell, or in the counter's menu once its frame carries it. */
+async function openSupport(page: Page): Promise<void> {
+  const support = page.getByRole('button', { name: 'Support', exact: true });
+  if (!(await support.isVisible())) await page.getByRole('button', { name: 'Menu' }).click();
+  await support.click();
+}
 
 test('a counter owner reads a notification, and support answers within one poll', async ({
   page,
@@ -45,7 +53,7 @@ test('a counter owner reads a notification, and support answers within one poll'
     page.getByRole('button', { name: `Notifications, ${unread - 1} unread` }),
   ).toBeVisible();
 
-  await page.getByRole('button', { name: 'Support', exact: true }).click();
+  await openSupport(page);
   await page.getByRole('button', { name: /Chat with Tawindo/ }).click();
   await expect(page.getByRole('heading', { name: 'Tawindo Support' })).toBeVisible();
   await expect(
