@@ -117,7 +117,14 @@ export function MessageBubble({
   return (
     <li className={own ? 'tw-message tw-message-own' : 'tw-message'} data-message-id={message.id}>
       {line ? <span className="tw-message-sender">{line}</span> : null}
-      <div className="tw-bubble" data-testid="message-bubble" {...hold}>
+      <div
+        className="tw-bubble"
+        data-testid="message-bubble"
+        // Focusable when it has actions, so the keyboard's context-menu key reaches them too.
+        tabIndex={onActions ? 0 : undefined}
+        aria-haspopup={onActions ? 'dialog' : undefined}
+        {...hold}
+      >
         {message.replyToId && !deleted ? (
           <QuoteBlock message={message} quoted={quoted} onClick={onQuoteClick} />
         ) : null}

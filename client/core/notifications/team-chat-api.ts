@@ -95,6 +95,11 @@ function byCreation(a: TeamMessage, b: TeamMessage): number {
   return Date.parse(a.createdAt) - Date.parse(b.createdAt);
 }
 
+// Kept outside the hook so the cache can reuse the sorted list while the answer is unchanged.
+function oldestFirst(messages: TeamMessage[]): TeamMessage[] {
+  return Array.isArray(messages) ? [...messages].sort(byCreation) : [];
+}
+
 export function useTeamMessages(conversationId: string) {
   const api = useApiClient();
   return useQuery({
@@ -105,8 +110,7 @@ export function useTeamMessages(conversationId: string) {
       true,
       TEAM_THREAD_POLL_MS,
     ),
-    select: (messages: TeamMessage[]) =>
-      Array.isArray(messages) ? [...messages].sort(byCreation) : [],
+    select: oldestFirst,
   });
 }
 
