@@ -21,6 +21,11 @@ export function PhoneTill() {
   const { sale } = useSaleEngine();
   const { book } = useTill();
   const [paying, setPaying] = useState(false);
+  // A finished sale closes the payment sheet; the next sale opens it afresh from Checkout.
+  const finished = sale.finished !== null;
+  useEffect(() => {
+    if (finished) setPaying(false);
+  }, [finished]);
 
   if (sale.finished) return <FinishedSale outcome={sale.finished} />;
   if (book.loading) {

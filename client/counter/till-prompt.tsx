@@ -31,7 +31,9 @@ export function TillPromptPanel({
   onSucceeded,
 }: TillPromptPanelProps) {
   const api = useApiClient();
-  const [phone, setPhone] = useState(customerPhone);
+  // Follows the sale's customer phone until the assistant types another number here.
+  const [typedPhone, setPhone] = useState<string | null>(null);
+  const phone = typedPhone ?? customerPhone;
   const [sending, setSending] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [prompt, setPrompt] = useState<TillPrompt | null>(null);
