@@ -1,0 +1,51 @@
+#include "commands/host_commands.h"
+
+#include "commands/print_tcp.h"
+#include "commands/printers.h"
+
+namespace tawindo::commands {
+namespace {
+
+template <typename Request>
+Outcome<PreparedCall> prepared(Outcome<Request> request,
+                               std::function<CommandResult(const Request&)> run) {
+  if (!request) return Outcome<PreparedCall>::failure(request.error());
+  return PreparedCall(
+      [request = std::move(request.value()), run = std::move(run)] { return run(request); });
+}
+
+}  // namespace
+
+std::vector<HostCommand> host_commands(const CommandBackends& backends) {
+  PrintingSystem* printing = &backends.printing;
+  Network* network = &backends.network;
+  SaveDialog* dialog = &backends.save_dialog;
+  FileWriter* writer = &backends.file_writer;
+  return {
+      {"list_printers", RunsOn::kMainThread,
+       [printing](const Json&) -> Outcome<PreparedCall> {
+         return PreparedCall([printing] { return list_printers(*printing); });
+       }},
+      {"print_raw", RunsOn::kWorker,
+       [printing](const Json& args) {
+         return prepared<PrintRawRequest>(parse_print_raw(args), [printing](const auto& request) {
+           return print_raw(request, *printing);
+         });
+       }},
+      {"print_tcp", RunsOn::kWorker,
+       [network](const Json& args) {
+         return prepared<PrintTcpRequest>(parse_print_tcp(args), [network](const auto& request) {
+           return print_tcp(request, *network);
+         });
+       }},
+      {"save_file", RunsOn::kWorker,
+       [dialog, writer](const Json& args) {
+         return prepared<SaveFileRequest>(parse_save_file(args),
+                                          [dialog, writer](const auto& request) {
+                                            return save_file(request, *dialog, *writer);
+                                          });
+       }},
+  };
+}
+
+}  // namespace tawindo::commands

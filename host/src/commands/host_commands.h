@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/command_result.h"
+#include "commands/network.h"
+#include "commands/printing_system.h"
+#include "commands/save_file.h"
+
+namespace tawindo::commands {
+
+enum class RunsOn { kMainThread, kWorker };
+
+// A call whose arguments have been checked, ready to run where its command runs.
+using PreparedCall = std::function<CommandResult()>;
+
+struct HostCommand {
+  std::string name;
+  RunsOn runs_on;
+  std::function<Outcome<PreparedCall>(const Json& args)> prepare;
+};
+
+struct CommandBackends {
+  PrintingSystem& printing;
+  Network& network;
+  SaveDialog& save_dialog;
+  FileWriter& file_writer;
+};
+
+// `list_printers`, `print_raw`, `print_tcp` and `save_file`. The back ends must outlive the
+// calls, which may run on several worker threads at once.
+std::vector<HostCommand> host_commands(const CommandBackends& backends);
+
+}  // namespace tawindo::commands

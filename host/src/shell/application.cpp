@@ -1,0 +1,128 @@
+#include "shell/application.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "app/build_config.h"
+#include "app/identity.h"
+#include "platform/xdg/scheme_registration.h"
+#include "startup/content_policy.h"
+#include "startup/url.h"
+
+namespace tawindo::shell {
+namespace {
+
+constexpr std::string_view kAutomationOption = "--automation";
+
+// Ending the session or the terminal ends the program the orderly way.
+gboolean on_stop_signal(gpointer data) {
+  g_application_quit(G_APPLICATION(data));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+Application::Application()
+    : application_(gtk_application_new(std::string(identity::kApplicationId).c_str(),
+                                       G_APPLICATION_HANDLES_COMMAND_LINE)) {
+  g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
+}
+
+Application::~Application() {
+  window_.reset();
+  g_object_unref(application_);
+}
+
+void Application::fail_to_start(const std::string& description) {
+  std::fprintf(stderr, "Tawindo failed to start: %s\n", description.c_str());
+  exit_status_ = 1;
+}
+
+int Application::run(int argc, char** argv) {
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    fail_to_start(error != nullptr ? error->message : "the application could not be registered");
+    g_clear_error(&error);
+    return 1;
+  }
+  // Only the first copy needs a display; a second one just hands over its arguments.
+  if (!g_application_get_is_remote(G_APPLICATION(application_)) && !gtk_init_check()) {
+    fail_to_start("no display could be opened");
+    return 1;
+  }
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal, on_stop_signal, application_);
+  }
+  const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+  return exit_status_ != 0 ? exit_status_ : status;
+}
+
+int Application::on_command_line(GApplication*, GApplicationCommandLine* command_line,
+                                 gpointer data) {
+  auto* self = static_cast<Application*>(data);
+  int argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+  std::vector<std::string> arguments;
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (build_config::kAllowAutomation && argv[i] == kAutomationOption) {
+      automation = true;
+      continue;
+    }
+    arguments.emplace_back(argv[i]);
+  }
+  g_strfreev(argv);
+
+  if (self->window_ == nullptr) {
+    try {
+      self->start(arguments, automation);
+    } catch (const std::exception& error) {
+      self->window_.reset();
+      self->fail_to_start(error.what());
+      g_application_quit(G_APPLICATION(self->application_));
+      return 1;
+    }
+    return 0;
+  }
+  // A second start: take its link, then bring the window to the front.
+  self->bridge_->accept_arguments(arguments);
+  self->window_->bring_to_front();
+  return 0;
+}
+
+void Application::start(const std::vector<std::string>& arguments, bool automation) {
+  const std::string api_origin = startup::origin_of(build_config::kApiBaseUrl);
+  assets_ = std::make_unique<assets::AssetServer>(assets::client_files(),
+                                                  startup::content_security_policy(api_origin));
+  const std::string development_server = build_config::kDevelopmentServerUrl;
+  bridge_ = std::make_unique<bridge::PageBridge>(
+      commands::host_commands({printing_, network_, save_dialog_, file_writer_}), *this, executor_,
+      startup::origin_of(development_server));
+  bridge_->accept_arguments(arguments);
+
+  WindowOptions options;
+  options.start_url =
+      development_server.empty() ? std::string(identity::kStartPage) : development_server;
+  options.automation = automation;
+  window_ = std::make_unique<MainWindow>(application_, *assets_, bridge_, options);
+  window_handle_ = window_->window();
+
+  platform::register_link_scheme();
+}
+
+void Application::open_outside(const std::string& url) {
+  if (window_) window_->open_outside(url);
+}
+
+void Application::show_message(const std::string& text) {
+  if (window_) window_->show_message(text);
+}
+
+void Application::run_in_page(const std::string& script) {
+  if (window_) window_->run_in_page(script);
+}
+
+}  // namespace tawindo::shell

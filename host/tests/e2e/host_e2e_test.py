@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""End-to-end test of the desktop host: drives the real program through WebKitWebDriver.
+
+Run inside an X server and a private D-Bus session (scripts/test-host.sh does both):
+    python3 host/tests/e2e/host_e2e_test.py host/build/tawindo-desktop
+"""
+import base64
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+START_PAGE = "tawindo-app://tawindo.localhost/index.html"
+STEP_TIMEOUT = 30
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(predicate, what, timeout=STEP_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        try:
+            last = predicate()
+            if last:
+                return last
+        except Failure:
+            raise
+        except Exception as error:  # noqa: BLE001 - a step still settling
+            last = error
+        time.sleep(0.2)
+    raise Failure(f"timed out waiting for {what} (last: {last!r})")
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Driver:
+    """The few WebDriver commands the test needs."""
+
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=60) as answer:
+                return json.loads(answer.read() or b"{}").get("value")
+        except urllib.error.HTTPError as error:
+            detail = error.read().decode(errors="replace")
+            raise RuntimeError(f"WebDriver {method} {path}: {error.code} {detail}") from None
+
+    def start(self, binary, arguments):
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": ["--automation", *arguments]},
+        }}}
+        self.session = self.request("POST", "/session", capabilities)["sessionId"]
+        self.request("POST", f"/session/{self.session}/timeouts", {"script": 20000})
+
+    def stop(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}")
+            finally:
+                self.session = None
+
+    def run(self, script, *args):
+        return self.request("POST", f"/session/{self.session}/execute/sync",
+                            {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.request("POST", f"/session/{self.session}/execute/async",
+                            {"script": script, "args": list(args)})
+
+    def url(self):
+        return self.request("GET", f"/session/{self.session}/url")
+
+    def go(self, url):
+        self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def invoke(self, command, args=None):
+        """The host's answer as {ok, value | error}, the way the page sees it."""
+        return self.run_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__TAWINDO__.invoke(arguments[0], arguments[1]).then("
+            "  (value) => done({ok: true, value}), (error) => done({ok: false, error}));",
+            command, args if args is not None else {})
+
+
+class Receiver:
+    """A one-connection TCP listener on 127.0.0.1 that keeps what it receives."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.received = bytearray()
+        self.done = threading.Event()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        self.server.settimeout(STEP_TIMEOUT)
+        try:
+            connection, _ = self.server.accept()
+            with connection:
+                while chunk := connection.recv(65536):
+                    self.received += chunk
+        finally:
+            self.server.close()
+            self.done.set()
+
+
+def make_environment(root):
+    """Private XDG folders, and a fake default browser that writes down what it was given."""
+    env = dict(os.environ)
+    for name in ("DATA", "CONFIG", "CACHE", "STATE"):
+        folder = root / name.lower()
+        folder.mkdir()
+        env[f"XDG_{name}_HOME"] = str(folder)
+    env["HOME"] = str(root)
+    opened = root / "opened-urls.txt"
+    handler = root / "fake-browser.sh"
+    handler.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+    handler.chmod(0o755)
+    applications = root / "data" / "applications"
+    applications.mkdir(parents=True)
+    (applications / "fake-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Fake browser\n"
+        f"Exec={handler} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    (root / "config" / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
+        "x-scheme-handler/http=fake-browser.desktop\n")
+    return env, opened
+
+
+def wait_for_start_page(driver):
+    wait_for(lambda: driver.url() == START_PAGE and
+             driver.run("return document.readyState") == "complete", "the start page")
+
+
+def main():
+    binary = str(Path(sys.argv[1]).resolve())
+    with tempfile.TemporaryDirectory(prefix="tawindo-e2e-") as temp:
+        root = Path(temp)
+        env, opened = make_environment(root)
+        port = free_port()
+        driver_log = open(root / "webdriver.log", "w")
+        webdriver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                                     stdout=driver_log, stderr=subprocess.STDOUT)
+        driver = Driver(port)
+        passed = []
+
+        def step(name, action):
+            action()
+            passed.append(name)
+            print(f"ok - {name}", flush=True)
+
+        try:
+            wait_for(lambda: driver.request("GET", "/status")["ready"], "WebKitWebDriver")
+            driver.start(binary, [])
+
+            def start_page_with_policy():
+                wait_for_start_page(driver)
+                policy = driver.run_async(
+                    "const done = arguments[0];"
+                    "fetch(location.href).then((r) => done(r.headers.get('content-security-policy')),"
+                    " (e) => done('fetch failed: ' + e));")
+                check(policy and policy.startswith("default-src 'self'; script-src 'self';"),
+                      f"content security policy header: {policy!r}")
+                blocked = driver.run_async(
+                    "const done = arguments[0];"
+                    "document.addEventListener('securitypolicyviolation', (e) => done(e.violatedDirective));"
+                    "const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+                    "document.head.append(s); setTimeout(() => done(window.__inline ? 'ran' : 'silent'), 2000);")
+                check(blocked and blocked.startswith("script-src"), f"inline script not blocked: {blocked!r}")
+            step("the embedded start page loads with the content security policy", start_page_with_policy)
+
+            def bridge_answers():
+                check(driver.run("return window.__TAWINDO_DESKTOP__ === true"), "desktop flag missing")
+                check(driver.invoke("host_version") == {"ok": True, "value": "3.2.7"}, "version")
+                printers = driver.invoke("list_printers")
+                check(printers["ok"] and isinstance(printers["value"], list), f"list_printers: {printers}")
+                check(driver.invoke("current_links") == {"ok": True, "value": None},
+                      "a plain first start holds no links")
+            step("the bridge answers the version, the printers and the links", bridge_answers)
+
+            def print_over_tcp():
+                receiver = Receiver()
+                payload = bytes(range(256)) * 4
+                answer = driver.invoke("print_tcp", {"host": " 127.0.0.1 ", "port": receiver.port,
+                                                     "data": base64.b64encode(payload).decode()})
+                check(answer == {"ok": True, "value": True}, f"print_tcp answered {answer}")
+                check(receiver.done.wait(STEP_TIMEOUT), "the listener did not finish")
+                check(bytes(receiver.received) == payload, "the listener received other bytes")
+            step("print_tcp reaches a local listener", print_over_tcp)
+
+            def refusals():
+                answer = driver.invoke("open_url", {"url": "file:///etc/passwd"})
+                check(not answer["ok"] and isinstance(answer["error"], str), f"open_url file: {answer}")
+                answer = driver.invoke("delete_everything")
+                check(answer == {"ok": False, "error": 'the host has no command named "delete_everything"'},
+                      f"unknown command: {answer}")
+                answer = driver.invoke("print_tcp", {"host": "127.0.0.1", "port": 70000, "data": ""})
+                check(not answer["ok"] and "port" in answer["error"], f"mistyped port: {answer}")
+            step("an operation outside the permission set rejects", refusals)
+
+            def outside_navigation():
+                driver.run("location.href = 'https://shop.example.test/deal?x=1'")
+                wait_for(lambda: opened.exists() and
+                         "https://shop.example.test/deal?x=1" in opened.read_text(), "the default handler")
+                check(driver.url() == START_PAGE, f"the page left: {driver.url()}")
+            step("an outside https navigation stays put and reaches the default handler",
+                 outside_navigation)
+
+            marker = f"kept-{time.time_ns()}"
+            driver.run("localStorage.setItem('tw.e2e.marker', arguments[0])", marker)
+            # Let the web view write its store before the program is closed.
+            time.sleep(1.5)
+            driver.stop()
+
+            link = "tawindo://open?deal=first1"
+            driver.start(binary, [link])
+
+            def storage_survives():
+                wait_for_start_page(driver)
+                check(driver.run("return localStorage.getItem('tw.e2e.marker')") == marker,
+                      "the stored value is gone after a restart")
+            step("a value in local storage survives a restart", storage_survives)
+
+            def first_start_link():
+                check(driver.invoke("current_links") == {"ok": True, "value": [link]},
+                      "the start link is not among the current links")
+            step("a first start with a link holds it as the current links", first_start_link)
+
+            def second_start():
+                driver.run_async(
+                    "const done = arguments[0]; window.__links = [];"
+                    "window.__TAWINDO__.listen('new-link', (l) => window.__links.push(l)).then(done, done);")
+                for ignored in (["tawindo://open?deal=x", "tawindo://open?deal=y"], ["https://x.test/"]):
+                    subprocess.run([binary, *ignored], env=env, timeout=STEP_TIMEOUT, check=True)
+                second = subprocess.run([binary, "tawindo://open?deal=abc123"], env=env,
+                                        timeout=STEP_TIMEOUT, capture_output=True, text=True)
+                check(second.returncode == 0, f"the second copy ended with {second.returncode}: {second.stderr}")
+                links = wait_for(lambda: driver.run("return window.__links.length ? window.__links : null"),
+                                 "the new-link event")
+                check(links == [["tawindo://open?deal=abc123"]], f"new-link events: {links}")
+                check(driver.invoke("current_links")["value"] == ["tawindo://open?deal=abc123"],
+                      "the handed-over link is not the current link")
+            step("a second start hands its link to the first copy and ends", second_start)
+
+            def foreign_page_refused():
+                driver.go("data:text/html,<title>foreign</title>")
+                wait_for(lambda: driver.run("return document.title") == "foreign", "the foreign page")
+                answer = driver.invoke("host_version")
+                check(answer == {"ok": False, "error": "this page may not use the Tawindo host"},
+                      f"a foreign page used the bridge: {answer}")
+            step("the bridge refuses pages of other origins", foreign_page_refused)
+        except Failure as failure:
+            print(f"not ok - {failure}", flush=True)
+            return 1
+        finally:
+            try:
+                driver.stop()
+            except Exception:  # noqa: BLE001 - the program may be gone already
+                pass
+            webdriver.terminate()
+            try:
+                webdriver.wait(10)
+            except subprocess.TimeoutExpired:
+                webdriver.kill()
+            driver_log.close()
+            if len(passed) < 9:
+                print((root / "webdriver.log").read_text()[-4000:], file=sys.stderr)
+        print(f"{len(passed)} end-to-end checks passed")
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

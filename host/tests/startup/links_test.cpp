@@ -1,0 +1,34 @@
+#include "startup/links.h"
+
+#include <gtest/gtest.h>
+
+namespace tawindo::startup {
+namespace {
+
+TEST(AcceptLink, TakesOneTawindoUrl) {
+  EXPECT_EQ(accept_link({"tawindo://open?deal=abc123"}), "tawindo://open?deal=abc123");
+  // URL schemes are case-insensitive; the link is handed on as it was given.
+  EXPECT_EQ(accept_link({"Tawindo://open?deal=abc123"}), "Tawindo://open?deal=abc123");
+  EXPECT_EQ(accept_link({"tawindo:open"}), "tawindo:open");
+}
+
+class RejectedArguments : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(RejectedArguments, GiveNothing) {
+  EXPECT_EQ(accept_link(GetParam()), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcceptLink, RejectedArguments,
+    testing::Values(std::vector<std::string>{},
+                    std::vector<std::string>{"tawindo://open?deal=a", "tawindo://open?deal=b"},
+                    std::vector<std::string>{"https://tawindo.example/deal/abc123"},
+                    std::vector<std::string>{"tawindo"},
+                    std::vector<std::string>{"open?deal=abc123"},
+                    std::vector<std::string>{"/home/user/tawindo://x"},
+                    std::vector<std::string>{"tawindo://bad host/"},
+                    std::vector<std::string>{"tawindo://open\n?deal=abc123"},
+                    std::vector<std::string>{"tawindo-app://tawindo.localhost/"}));
+
+}  // namespace
+}  // namespace tawindo::startup
