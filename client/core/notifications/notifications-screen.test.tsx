@@ -87,19 +87,30 @@ describe('notifications screen: opening, dismissing, marking', () => {
     expect(within(card('Notice 2')).queryByRole('button', { name: /Body 2/ })).toBeNull();
   });
 
-  it('runs the target of an item after marking it read, and shows "View"', async () => {
+  it('runs a target only after the item counts as read everywhere; a read item just opens', async () => {
     const platform = serveNotifications(notices(1, 1));
-    const opened: string[] = [];
-    const { user } = renderScreen((n) => (n.id === 'n2' ? () => opened.push(n.id) : null));
+    const opened: [string, (number | undefined)[]][] = [];
+    const { user, queryClient } = renderScreen(
+      (n) => () =>
+        opened.push([
+          n.id,
+          queryClient
+            .getQueriesData<NotificationPage>({ queryKey: ['notifications'] })
+            .map(([, page]) => page?.unreadCount),
+        ]),
+    );
     await user.click(screen.getByRole('button', { name: 'Show earlier notifications' }));
     await screen.findByText('Notice 2');
     expect(within(card('Notice 2')).getByText('View')).toBeInTheDocument();
-    expect(within(card('Notice 1')).queryByText('View')).toBeNull();
 
     await user.click(within(card('Notice 2')).getByText('Body 2'));
-    expect(opened).toEqual(['n2']);
     // Already read: no request.
-    expect(platform.calls).toEqual([]);
+    expect(opened).toEqual([['n2', [1, 1, 1]]]);
+
+    await user.click(within(card('Notice 1')).getByText('Body 1'));
+    await waitFor(() => expect(opened).toHaveLength(2));
+    expect(opened[1]).toEqual(['n1', [0, 0, 0]]);
+    await waitFor(() => expect(platform.calls).toEqual(['read n1']));
   });
 
   it('dismissing an unread item removes it and lowers the bell before the platform answers', async () => {

@@ -66,11 +66,13 @@ export function NotificationsScreen({ resolveTarget }: NotificationsScreenProps)
 
   // The screen keeps its own copy of what was read here: the next unread answer no longer holds
   // those items, and they must stay where they were.
-  const open = (item: AppNotification, target: NotificationTarget | null) => {
+  const open = async (item: AppNotification, target: NotificationTarget | null) => {
     if (!item.readAt) {
       const readAt = new Date().toISOString();
       setSeen((previous) => withSeen(previous, [{ ...item, readAt }]));
-      void changes.markRead(item, readAt);
+      // The bell and every list count it read, and the request is on its way, before the
+      // target takes the person elsewhere.
+      await changes.markRead(item, readAt);
     }
     target?.();
   };
@@ -211,7 +213,7 @@ export function NotificationsScreen({ resolveTarget }: NotificationsScreenProps)
 interface NotificationCardProps {
   item: AppNotification;
   target: NotificationTarget | null;
-  onOpen: (item: AppNotification, target: NotificationTarget | null) => void;
+  onOpen: (item: AppNotification, target: NotificationTarget | null) => Promise<void>;
   onDismiss: (item: AppNotification) => void;
 }
 
@@ -243,7 +245,7 @@ function NotificationCard({ item, target, onOpen, onDismiss }: NotificationCardP
   return (
     <li className={unread ? 'tw-note tw-note-unread' : 'tw-note'}>
       {openable ? (
-        <button type="button" className="tw-note-open" onClick={() => onOpen(item, target)}>
+        <button type="button" className="tw-note-open" onClick={() => void onOpen(item, target)}>
           {content}
         </button>
       ) : (
