@@ -1,7 +1,7 @@
 import { screen } from '@testing-library/react';
 import { http, HttpResponse } from 'msw';
 import { server, TEST_API_BASE } from '../../test/msw-server';
-import { renderSession } from './render-session';
+import { findRoleView, renderSession } from './render-session';
 import { profileFor, storeSession, tokenPair } from './session-fixtures';
 import type { Profile } from './session-types';
 
@@ -81,7 +81,7 @@ describe('the forced PIN change', () => {
     calls.length = 0;
     await user.click(screen.getByRole('button', { name: 'Set my PIN' }));
 
-    expect(await screen.findByRole('heading', { name: 'Counter' })).toBeInTheDocument();
+    expect(await findRoleView('Counter')).toBeInTheDocument();
     expect(calls).toEqual([
       'PATCH /me {"fullName":"Irene Atieno"}',
       'PUT /auth/pin {"currentPin":"4821","newPin":"1357"}',

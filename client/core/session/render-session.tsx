@@ -1,3 +1,4 @@
+import { screen } from '@testing-library/react';
 import { http, HttpResponse } from 'msw';
 import { ApiClient } from '../api/api-client';
 import { server, TEST_API_BASE } from '../../test/msw-server';
@@ -24,4 +25,9 @@ export function renderSession() {
     </SessionProvider>,
     { api, queryClient },
   );
+}
+
+/** A role view's heading; role views load on first use, which can take a while on a busy machine. */
+export function findRoleView(heading: string): Promise<HTMLElement> {
+  return screen.findByRole('heading', { name: heading }, { timeout: 5000 });
 }

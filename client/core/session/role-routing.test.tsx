@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import { http, HttpResponse, delay } from 'msw';
 import { server, TEST_API_BASE } from '../../test/msw-server';
 import { reloadApp } from './reload-app';
-import { renderSession } from './render-session';
+import { findRoleView, renderSession } from './render-session';
 import { chooseView } from './role-routing';
 import { profileFor, serveMe, stored, storeSession, tokenPair } from './session-fixtures';
 import type { RoleRecord } from './session-types';
@@ -62,7 +62,7 @@ describe('choosing the view', () => {
   ])('loads the view for %s on first use', async (role, heading) => {
     signedInAs(role);
     renderSession();
-    expect(await screen.findByRole('heading', { name: heading })).toBeInTheDocument();
+    expect(await findRoleView(heading)).toBeInTheDocument();
   });
 
   it('shows a spinner until /me answers when no cached profile fits', async () => {
@@ -75,7 +75,7 @@ describe('choosing the view', () => {
     );
     renderSession();
     expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument();
-    expect(await screen.findByRole('heading', { name: 'Counter' })).toBeInTheDocument();
+    expect(await findRoleView('Counter')).toBeInTheDocument();
   });
 
   it('tells a role without a view here to use the web dashboard', async () => {
@@ -140,7 +140,8 @@ describe('the role switcher', () => {
   async function openSwitcher() {
     signedInAs('kiosk_owner');
     const app = renderSession();
-    await app.user.click(await screen.findByRole('button', { name: 'Switch account' }));
+    await findRoleView('Counter');
+    await app.user.click(screen.getByRole('button', { name: 'Switch account' }));
     return { ...app, sheet: await screen.findByRole('dialog', { name: 'Switch account' }) };
   }
 

@@ -2,7 +2,7 @@ import { screen, waitFor } from '@testing-library/react';
 import { http, HttpResponse, delay } from 'msw';
 import { server, TEST_API_BASE } from '../../test/msw-server';
 import { reloadApp } from './reload-app';
-import { renderSession } from './render-session';
+import { findRoleView, renderSession } from './render-session';
 import { profileFor, serveMe, stored, tokenPair } from './session-fixtures';
 import { TOKENS_KEY } from './stored-session';
 
@@ -63,7 +63,7 @@ describe('sign-in mode', () => {
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
     expect(await screen.findByRole('button', { name: 'Signing in…' })).toBeDisabled();
 
-    expect(await screen.findByRole('heading', { name: 'Counter' })).toBeInTheDocument();
+    expect(await findRoleView('Counter')).toBeInTheDocument();
     expect(logins).toEqual([{ phone: '+254700000001', pin: '1234' }]);
     expect(stored(TOKENS_KEY)).toMatchObject({ refreshToken: 'r1-ur-owner' });
     // No other devices: no sheet.

@@ -214,6 +214,8 @@ export function SignInView() {
               registrationBody({ phone, fullName, referralCode: referral }),
             );
             clearReferralCode();
+            // A fresh code is on its way; an earlier one no longer counts.
+            setCode('');
             setStep('code');
           })}
           noValidate
@@ -326,6 +328,8 @@ export function SignInView() {
         <form
           onSubmit={submit(async () => {
             await client.post('/auth/pin/reset', { phone });
+            // A fresh code is on its way; an earlier one no longer counts.
+            setCode('');
             setStep('code');
           })}
           noValidate
