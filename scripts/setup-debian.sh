@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
-  libgtk-4-dev libwebkitgtk-6.0-dev libcups2-dev libbrotli-dev libgtest-dev googletest
+  libgtk-4-dev libwebkitgtk-6.0-dev libcups2-dev libbrotli-dev libgtest-dev googletest nlohmann-json3-dev
   cups cups-bsd xvfb xauth dbus dbus-x11 webkit2gtk-driver
   chromium python3
 )

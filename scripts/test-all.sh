@@ -4,4 +4,5 @@ set -euo pipefail
 npm run lint
 npm run typecheck
 npm run test:unit
+bash scripts/test-host.sh
 bash scripts/test-e2e.sh

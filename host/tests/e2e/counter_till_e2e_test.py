@@ -333,6 +333,10 @@ def main():
                  unplugged)
         except Failure as failure:
             print(f"not ok - {failure}", flush=True)
+            try:
+                print("page text:\n" + page(driver, "return document.body.innerText"), file=sys.stderr)
+            except Exception:  # noqa: BLE001 - only a diagnostic
+                pass
             return 1
         finally:
             try:

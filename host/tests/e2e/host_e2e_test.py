@@ -2,7 +2,8 @@
 """End-to-end test of the desktop host: drives the real program through WebKitWebDriver.
 
 Run inside an X server and a private D-Bus session (scripts/test-host.sh does both):
-    python3 host/tests/e2e/host_e2e_test.py host/build/tawindo-desktop
+    python3 host/tests/e2e/host_e2e_test.py host/build/tawindo-desktop \
+        host/build/tests/tawindo-storage-probe
 """
 import base64
 import json
@@ -154,6 +155,27 @@ def make_environment(root):
     return env, opened
 
 
+def probe_storage(probe, env, opened):
+    """Starts the storage probe once; answers (stored before, stored now) as it reports them."""
+    before = opened.read_text().splitlines() if opened.exists() else []
+    process = subprocess.Popen([probe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        report = wait_for(lambda: [line for line in (opened.read_text().splitlines()
+                                                    if opened.exists() else [])
+                                   if line.startswith("https://probe.test/") and line not in before],
+                          "the storage probe's report")
+    finally:
+        # Ended the way a desktop session ends a program.
+        process.terminate()
+        try:
+            process.wait(STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    previous, current = report[0].removeprefix("https://probe.test/").split("/")
+    return previous, current
+
+
 def wait_for_start_page(driver):
     wait_for(lambda: driver.url() == START_PAGE and
              driver.run("return document.readyState") == "complete", "the start page")
@@ -161,6 +183,7 @@ def wait_for_start_page(driver):
 
 def main():
     binary = str(Path(sys.argv[1]).resolve())
+    probe = str(Path(sys.argv[2]).resolve())
     with tempfile.TemporaryDirectory(prefix="tawindo-e2e-") as temp:
         root = Path(temp)
         env, opened = make_environment(root)
@@ -170,6 +193,7 @@ def main():
                                      stdout=driver_log, stderr=subprocess.STDOUT)
         driver = Driver(port)
         passed = []
+        finished = False
 
         def step(name, action):
             action()
@@ -177,6 +201,18 @@ def main():
             print(f"ok - {name}", flush=True)
 
         try:
+            # A driven web view keeps its storage in memory only, so the probe (the real shell
+            # around a page that reports its stored value) shows what a restart keeps.
+            def storage_survives():
+                first_before, first_now = probe_storage(probe, env, opened)
+                check(first_before == "none", f"a fresh profile held {first_before!r}")
+                second_before, _ = probe_storage(probe, env, opened)
+                check(second_before == first_now,
+                      f"after a restart the page found {second_before!r}, not {first_now!r}")
+                check((root / "data" / "com.tawindo.desktop" / "storage").is_dir(),
+                      "no storage under the data folder named after the application")
+            step("a value in local storage survives a restart", storage_survives)
+
             wait_for(lambda: driver.request("GET", "/status")["ready"], "WebKitWebDriver")
             driver.start(binary, [])
 
@@ -233,22 +269,12 @@ def main():
             step("an outside https navigation stays put and reaches the default handler",
                  outside_navigation)
 
-            marker = f"kept-{time.time_ns()}"
-            driver.run("localStorage.setItem('tw.e2e.marker', arguments[0])", marker)
-            # Let the web view write its store before the program is closed.
-            time.sleep(1.5)
             driver.stop()
-
             link = "tawindo://open?deal=first1"
             driver.start(binary, [link])
 
-            def storage_survives():
-                wait_for_start_page(driver)
-                check(driver.run("return localStorage.getItem('tw.e2e.marker')") == marker,
-                      "the stored value is gone after a restart")
-            step("a value in local storage survives a restart", storage_survives)
-
             def first_start_link():
+                wait_for_start_page(driver)
                 check(driver.invoke("current_links") == {"ok": True, "value": [link]},
                       "the start link is not among the current links")
             step("a first start with a link holds it as the current links", first_start_link)
@@ -276,6 +302,7 @@ def main():
                 check(answer == {"ok": False, "error": "this page may not use the Tawindo host"},
                       f"a foreign page used the bridge: {answer}")
             step("the bridge refuses pages of other origins", foreign_page_refused)
+            finished = True
         except Failure as failure:
             print(f"not ok - {failure}", flush=True)
             return 1
@@ -290,7 +317,7 @@ def main():
             except subprocess.TimeoutExpired:
                 webdriver.kill()
             driver_log.close()
-            if len(passed) < 9:
+            if not finished:
                 print((root / "webdriver.log").read_text()[-4000:], file=sys.stderr)
         print(f"{len(passed)} end-to-end checks passed")
         return 0

@@ -47,17 +47,17 @@ class CupsPrinter final : public commands::OpenPrinter {
     return std::nullopt;
   }
 
-  std::optional<PrintFailure> start_page() override {
-    const http_status_t status = cupsStartDocument(http_->get(), name_.c_str(), job_id_,
-                                                   job_name_.c_str(), format_.c_str(), 1);
-    if (status != HTTP_STATUS_CONTINUE) return last_failure(static_cast<int>(status));
-    document_started_ = true;
-    return std::nullopt;
-  }
+  // The document is started with the first bytes: the scheduler refuses an empty document,
+  // so an empty receipt becomes a job that is closed without one.
+  std::optional<PrintFailure> start_page() override { return std::nullopt; }
 
   std::variant<std::size_t, PrintFailure> write(const std::uint8_t* bytes,
                                                 std::size_t size) override {
     if (size == 0) return std::size_t{0};
+    const http_status_t started = cupsStartDocument(http_->get(), name_.c_str(), job_id_,
+                                                    job_name_.c_str(), format_.c_str(), 1);
+    if (started != HTTP_STATUS_CONTINUE) return last_failure(static_cast<int>(started));
+    document_started_ = true;
     const http_status_t status =
         cupsWriteRequestData(http_->get(), reinterpret_cast<const char*>(bytes), size);
     if (status != HTTP_STATUS_CONTINUE) return last_failure(static_cast<int>(status));
@@ -67,15 +67,29 @@ class CupsPrinter final : public commands::OpenPrinter {
   void end_page() override {}
 
   std::optional<PrintFailure> end_document() override {
-    if (!document_started_) return std::nullopt;
+    if (job_id_ <= 0 || finished_) return std::nullopt;
+    const ipp_status_t status =
+        document_started_ ? cupsFinishDocument(http_->get(), name_.c_str()) : close_job();
     document_started_ = false;
-    const ipp_status_t status = cupsFinishDocument(http_->get(), name_.c_str());
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return PrintFailure{static_cast<int>(status)};
     finished_ = true;
     return std::nullopt;
   }
 
  private:
+  ipp_status_t close_job() {
+    ipp_t* request = ippNewRequest(IPP_OP_CLOSE_JOB);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name_.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippDelete(cupsDoRequest(http_->get(), request, "/jobs/"));
+    return cupsLastError();
+  }
+
   std::unique_ptr<HttpConnection> http_;
   std::string name_;
   std::string job_name_;

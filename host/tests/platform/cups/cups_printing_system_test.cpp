@@ -75,7 +75,9 @@ TEST_F(CupsPrinting, RawBytesArriveUnchanged) {
 }
 
 TEST_F(CupsPrinting, AnEmptyJobIsAccepted) {
-  EXPECT_EQ(commands::print_raw({queue_, ""}, cups_).value(), Json(true));
+  const auto result = commands::print_raw({queue_, ""}, cups_);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), Json(true));
 }
 
 TEST_F(CupsPrinting, AnUnknownPrinterIsRefusedAtOpen) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The desktop host's tests: format check, build, unit tests (with a CUPS scheduler of their own
+# for the print queue tests), then the end-to-end test of the real program under Xvfb in a
+# private D-Bus session.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=host/build
+generator=()
+command -v ninja >/dev/null 2>&1 && [ ! -f "$build/Makefile" ] && generator=(-G Ninja)
+
+echo "== host: format check"
+find host/src host/tests host/tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+
+echo "== host: build"
+cmake -S host -B "$build" "${generator[@]}" -DTAWINDO_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" -j2
+
+work=$(mktemp -d /tmp/tawindo-host-test.XXXXXX)
+# The scheduler's backends run as the lp user and must reach the spooled files.
+chmod 0755 "$work"
+# shellcheck source=../host/tests/platform/cups/private_cupsd.sh
+source host/tests/platform/cups/private_cupsd.sh
+cleanup() {
+  stop_private_cupsd
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== host: unit tests"
+start_private_cupsd "$work/cups"
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 120
+stop_private_cupsd
+
+echo "== host: end-to-end test"
+# Nothing of the user's desktop may leak in: its own bus, its own display.
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+export GTK_A11Y=none
+timeout --kill-after=10 600 dbus-run-session -- \
+  xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
+  python3 host/tests/e2e/host_e2e_test.py "$build/tawindo-desktop" "$build/tests/tawindo-storage-probe" \
+  2> >(grep -v -E 'dbus-daemon|SpiRegistry|RemoteInspector failed to connect' >&2)
