@@ -17,4 +17,12 @@ for _ in $(seq 1 60); do
   kill -0 "$sandbox_pid" 2>/dev/null || { echo "The sandbox did not start." >&2; exit 1; }
   sleep 0.5
 done
+
+# --- Desktop host ---------------------------------------------------------------------------
+# Opens the Tawindo window around the client just built. Without a display (a bare server or
+# CI) the client is served to a browser instead.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  TAWINDO_SKIP_CLIENT_BUILD=1 exec bash scripts/run-host.sh
+fi
+echo "No display: serving the client at http://127.0.0.1:4173 instead of opening the window."
 exec npx vite preview --config client/vite.config.ts

@@ -132,6 +132,40 @@ class Receiver:
             self.done.set()
 
 
+class FakeApi:
+    """A loopback API that allows the host's origin, as the sandbox does."""
+
+    def __init__(self):
+        import http.server
+
+        origins = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 - the standard library's name
+                origin = self.headers.get("Origin")
+                origins.append(origin)
+                body = b'{"data":{"pong":true}}'
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                if origin == "tawindo-app://tawindo.localhost":
+                    self.send_header("Access-Control-Allow-Origin", origin)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.origins = origins
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 def make_environment(root):
     """Private XDG folders, and a fake default browser that writes down what it was given."""
     env = dict(os.environ)
@@ -240,6 +274,20 @@ def main():
                 check(driver.invoke("current_links") == {"ok": True, "value": None},
                       "a plain first start holds no links")
             step("the bridge answers the version, the printers and the links", bridge_answers)
+
+            def api_reachable():
+                api = FakeApi()
+                try:
+                    answer = driver.run_async(
+                        "const done = arguments[1];"
+                        "fetch(`http://127.0.0.1:${arguments[0]}/v1/ping`).then((r) => r.json())"
+                        ".then(done, (e) => done('failed: ' + e));", api.port)
+                    check(answer == {"data": {"pong": True}}, f"the API call answered {answer!r}")
+                    check(api.origins == ["tawindo-app://tawindo.localhost"],
+                          f"the API saw the origins {api.origins}")
+                finally:
+                    api.close()
+            step("the page calls a loopback API from the host's origin", api_reachable)
 
             def print_over_tcp():
                 receiver = Receiver()
