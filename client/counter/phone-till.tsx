@@ -14,7 +14,7 @@ import { toNumber } from './till-book';
 import { plural } from './till-texts';
 
 /** Product rows drawn at first; more follow as the list is scrolled. */
-export const PRODUCT_PAGE = 60;
+export const PRODUCT_PAGE = 30;
 
 /** The phone layout's "New sale": banners, customer, products, checkout and the finished views. */
 export function PhoneTill() {
