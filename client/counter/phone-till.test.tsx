@@ -55,12 +55,16 @@ interface Posted {
   key: string | null;
 }
 
+let bookFetches = 0;
+
 function serveTill(settings: KioskSettings = noPrompts, rows: LocalProduct[] = products) {
   const posted: Posted[] = [];
+  bookFetches = 0;
   server.use(
-    http.get(`${API}/kiosk/inventory/local`, () =>
-      HttpResponse.json({ data: rows, meta: { pagination: { total: rows.length } } }),
-    ),
+    http.get(`${API}/kiosk/inventory/local`, () => {
+      bookFetches += 1;
+      return HttpResponse.json({ data: rows, meta: { pagination: { total: rows.length } } });
+    }),
     http.get(`${API}/kiosk/me`, () => HttpResponse.json({ data: settings })),
   );
   return posted;
@@ -412,11 +416,14 @@ describe('phone till', () => {
     await user.click(screen.getByRole('button', { name: 'New sale' }));
     expect(within(productRow('Sugar 1kg')).getByText('KES 150 · 3 in stock')).toBeInTheDocument();
 
+    const fetchesBefore = bookFetches;
     setOnline(true);
     await waitFor(() => expect(posted).toHaveLength(1));
     expect(posted[0].key).toBe(queued.key);
     await waitFor(() => expect(queue.getSnapshot().queue).toEqual([]));
     expect(localStorage.getItem(QUEUE_KEY)).toBeNull();
+    // The reservation is gone, so the stock shown must come from the platform again.
+    await waitFor(() => expect(bookFetches).toBeGreaterThan(fetchesBefore));
   });
 
   it('keeps the cart when the store refuses to queue an offline sale', async () => {
