@@ -18,7 +18,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.request
 from pathlib import Path
 
@@ -275,7 +274,8 @@ def main():
                              "press('Use this printer');", str(printer.port))
                 wait_for(lambda: page(driver, "return !!button(arguments[0])",
                                       f"Using 127.0.0.1:{printer.port}"), "the chosen printer")
-                page(driver, "press('Close')")
+                page(driver, "dialog('Receipt printer').querySelector('[aria-label=\"Close\"]').click()")
+                wait_for(lambda: page(driver, "return !dialog('Receipt printer')"), "the sheet to close")
                 stored = page(driver, "return localStorage.getItem('tw_till_printer')")
                 check(json.loads(stored) == {"kind": "network", "host": "127.0.0.1",
                                              "port": printer.port}, f"stored printer: {stored}")
