@@ -35,7 +35,7 @@ stop_private_cupsd
 echo "== host: end-to-end test"
 # Nothing of the user's desktop may leak in: its own bus, its own display.
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-export GTK_A11Y=none
+export GTK_A11Y=none NO_AT_BRIDGE=1
 timeout --kill-after=10 600 dbus-run-session -- \
   xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
   python3 host/tests/e2e/host_e2e_test.py "$build/tawindo-desktop" "$build/tests/tawindo-storage-probe" \

@@ -42,15 +42,16 @@ void Application::fail_to_start(const std::string& description) {
 }
 
 int Application::run(int argc, char** argv) {
+  // Checked before registering: registering starts GTK up, which would end the process with
+  // a message of its own when there is no display.
+  if (!gtk_init_check()) {
+    fail_to_start("no display could be opened");
+    return 1;
+  }
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
     fail_to_start(error != nullptr ? error->message : "the application could not be registered");
     g_clear_error(&error);
-    return 1;
-  }
-  // Only the first copy needs a display; a second one just hands over its arguments.
-  if (!g_application_get_is_remote(G_APPLICATION(application_)) && !gtk_init_check()) {
-    fail_to_start("no display could be opened");
     return 1;
   }
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {

@@ -34,6 +34,10 @@ void finish_with(WebKitURISchemeRequest* request, const assets::AssetResponse& a
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+void on_page_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
 void open_with_default_handler(const std::string& url) {
   // Failures are ignored: there is nothing the page could do about them.
   g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
@@ -100,6 +104,9 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
       view_, g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this));
   create_signal_ =
       SignalConnection(view_, g_signal_connect(view_, "create", G_CALLBACK(on_create), this));
+  // A crashed page would leave the window blank: start the client again.
+  crash_signal_ = SignalConnection(view_, g_signal_connect(view_, "web-process-terminated",
+                                                           G_CALLBACK(on_page_crashed), nullptr));
 
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   window_reference_ = GObjectPtr<GtkWindow>::adding_reference(window_);

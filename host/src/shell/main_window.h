@@ -60,6 +60,7 @@ class MainWindow final {
   SignalConnection policy_signal_;
   SignalConnection create_signal_;
   SignalConnection close_signal_;
+  SignalConnection crash_signal_;
   SignalConnection automation_signal_;
 };
 

@@ -33,14 +33,6 @@ def wait_for_client(driver):
              "the client's first view")
 
 
-def click_element(driver, css):
-    """A real click through WebDriver, as a person's mouse would make it."""
-    found = driver.request("POST", f"/session/{driver.session}/element",
-                           {"using": "css selector", "value": css})
-    element = next(iter(found.values()))
-    driver.request("POST", f"/session/{driver.session}/element/{element}/click", {})
-
-
 def main():
     binary = str(Path(sys.argv[1]).resolve())
     with tempfile.TemporaryDirectory(prefix="tawindo-links-e2e-") as temp:
@@ -84,14 +76,18 @@ def main():
             step("a second start with a link reaches the client's link router", second_start_routed)
 
             def outside_click():
-                driver.run(
+                # WebKitWebDriver cannot click inside the host's window, so the page gets the
+                # click a person's mouse would give it. dispatchEvent answers false when a
+                # handler cancelled the click: the client's interception, not the host's
+                # navigation guard, sent the address on.
+                went_on = driver.run(
                     "window.__stay = 'here';"
                     "const a = document.createElement('a');"
-                    "a.id = 'links-e2e-outside'; a.href = arguments[0]; a.textContent = 'Terms';"
-                    "a.style.cssText = 'position:fixed;top:8px;left:8px;z-index:99999;"
-                    "padding:8px;background:#fff';"
-                    "document.body.append(a);", OUTSIDE_URL)
-                click_element(driver, "#links-e2e-outside")
+                    "a.href = arguments[0]; a.textContent = 'Terms';"
+                    "document.body.append(a);"
+                    "return a.dispatchEvent(new MouseEvent('click',"
+                    " {bubbles: true, cancelable: true, button: 0}));", OUTSIDE_URL)
+                check(went_on is False, "the client did not take the outside link")
                 wait_for(lambda: opened.exists() and OUTSIDE_URL in opened.read_text(),
                          "the default handler")
                 check(driver.url() == START_PAGE, f"the page left: {driver.url()}")

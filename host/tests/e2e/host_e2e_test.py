@@ -273,7 +273,15 @@ def main():
                 check(printers["ok"] and isinstance(printers["value"], list), f"list_printers: {printers}")
                 check(driver.invoke("current_links") == {"ok": True, "value": None},
                       "a plain first start holds no links")
-            step("the bridge answers the version, the printers and the links", bridge_answers)
+                entry = root / "data" / "applications" / "com.tawindo.desktop.desktop"
+                check(entry.exists() and f'Exec="{binary}" %u' in entry.read_text() and
+                      "MimeType=x-scheme-handler/tawindo;" in entry.read_text(),
+                      "the link scheme's desktop entry is missing or wrong")
+                check("x-scheme-handler/tawindo=com.tawindo.desktop.desktop" in
+                      (root / "config" / "mimeapps.list").read_text(),
+                      "the program is not the user's handler of tawindo links")
+            step("the bridge answers the version, the printers and the links; the scheme is registered",
+                 bridge_answers)
 
             def api_reachable():
                 api = FakeApi()
