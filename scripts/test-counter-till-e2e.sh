@@ -17,7 +17,7 @@ cmake -S host -B "${out}/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAWINDO_BUILD_TESTS=OFF >/dev/null
 ninja -C "${out}/host" tawindo-desktop
 
-flock /tmp/tawindo-e2e.lock \
+PYTHONDONTWRITEBYTECODE=1 flock /tmp/tawindo-e2e.lock \
   xvfb-run -a -s "-screen 0 1600x1000x24" \
   dbus-run-session -- python3 host/tests/e2e/counter_till_e2e_test.py \
   "${out}/host/tawindo-desktop" "$port"

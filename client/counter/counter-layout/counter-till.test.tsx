@@ -92,7 +92,7 @@ function setOnline(online: boolean) {
   });
 }
 
-async function renderTill() {
+async function renderTill({ oversold = 0 } = {}) {
   storeSession(tokenPair('ur-1'), { userRoleId: 'ur-1', profile });
   localStorage.setItem(
     PRINTER_KEY,
@@ -115,7 +115,10 @@ async function renderTill() {
           debtAmount: 0,
           pointsAwarded: 5,
           createdAt: '2025-03-14T06:05:00Z',
-          items: [{ id: 'i1', qty: 3, unitPrice: 185, oversold: 0 }],
+          items: [
+            { id: 'i1', qty: 3, unitPrice: 185, oversold },
+            { id: 'i2', qty: 1, unitPrice: 65, oversold: null },
+          ],
         },
       });
     }),
@@ -295,12 +298,17 @@ describe('counter till: charging, receipt and drawer', () => {
   });
 
   it('prints the receipt bytes the renderer makes for the sale', async () => {
-    const { user, printer } = await renderTill();
+    const { user, printer } = await renderTill({ oversold: 2 });
     await user.click(screen.getByRole('button', { name: 'Soap bar' }));
     await user.keyboard('{F3}'); // cash → M-Pesa
     await user.keyboard('{F3}'); // → card
     await user.keyboard('{F9}');
-    await screen.findByRole('dialog', { name: 'Sale recorded' });
+    const sheet = await screen.findByRole('dialog', { name: 'Sale recorded' });
+    expect(
+      within(sheet).getByText(
+        '2 units more than the shelf had. The sale stands — count that line.',
+      ),
+    ).toBeVisible();
     // Card without cash: no drawer, the receipt only.
     await waitFor(() => expect(printer.sent).toHaveLength(1));
     const printed = printer.sent[0].bytes;
