@@ -325,6 +325,23 @@ def main():
             step("an outside https navigation stays put and reaches the default handler",
                  outside_navigation)
 
+            def new_window_link():
+                driver.run("const a = document.createElement('a'); a.href = 'https://shop.example.test/new';"
+                           "a.target = '_blank'; a.textContent = 'x'; document.body.append(a); a.click();"
+                           "a.remove();")
+                wait_for(lambda: "https://shop.example.test/new" in opened.read_text(),
+                         "the default handler for a new-window link")
+                check(driver.run("return alert('Receipt printed')") is None, "alert did not return")
+                check(driver.url() == START_PAGE, f"the page left: {driver.url()}")
+            step("a link asking for a new window goes to the default handler", new_window_link)
+
+            def minimum_size():
+                driver.request("POST", f"/session/{driver.session}/window/rect",
+                               {"width": 300, "height": 300})
+                rect = driver.request("GET", f"/session/{driver.session}/window/rect")
+                check(rect["width"] >= 420 and rect["height"] >= 620, f"the window shrank to {rect}")
+            step("the window does not shrink below 420 × 620", minimum_size)
+
             driver.stop()
             link = "tawindo://open?deal=first1"
             driver.start(binary, [link])
