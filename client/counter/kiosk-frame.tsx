@@ -11,7 +11,7 @@ import { useSession } from '../core/session/session-context';
 import { DesktopFrame, type NavSection } from '../core/startup/desktop-frame';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { Avatar } from '../core/widgets/avatar';
-import { CountBadge, CountBadgeText } from '../core/widgets/count-badge';
+import { CountBadge } from '../core/widgets/count-badge';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
 import { Logo } from '../core/widgets/logo';
@@ -30,6 +30,7 @@ import {
   SUB_VIEW_ICONS,
   SUB_VIEW_TITLES,
   TILL_LABEL,
+  countedName,
   subViewTitle,
   tabLabel,
   type KioskSubView,
@@ -235,12 +236,15 @@ type NavKey = `tab:${KioskTab}` | `sub:${KioskSubView}`;
 function FooterEntry({
   icon,
   label,
+  name,
   badge,
   active,
   onClick,
 }: {
   icon: IconName;
   label: string;
+  /** The accessible name, when it says more than the label and its badge. */
+  name?: string;
   badge?: number;
   active?: boolean;
   onClick: () => void;
@@ -250,11 +254,11 @@ function FooterEntry({
       type="button"
       className={active ? 'tw-navitem is-active' : 'tw-navitem'}
       aria-current={active ? 'page' : undefined}
+      aria-label={name ?? countedName(label, badge)}
       onClick={onClick}
     >
       <Icon name={icon} decorative />
       <span className="tw-navitem-label">{label}</span>
-      <CountBadgeText count={badge} />
       <CountBadge count={badge} />
     </button>
   );
@@ -333,6 +337,8 @@ function CounterLayout({
             <FooterEntry
               icon="bell"
               label={SUB_VIEW_TITLES.notifications}
+              // Named like the bell of the phone layout.
+              name={unread > 0 ? `Notifications, ${unread} unread` : 'Notifications'}
               badge={unread}
               active={nav.sub === 'notifications'}
               onClick={() => nav.openSub('notifications')}

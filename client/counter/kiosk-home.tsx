@@ -4,7 +4,7 @@ import { useApiClient } from '../core/api/api-context';
 import { formatMoney } from '../core/formats/money';
 import { useSession } from '../core/session/session-context';
 import { Button } from '../core/widgets/button';
-import { CountBadge, CountBadgeText } from '../core/widgets/count-badge';
+import { CountBadge } from '../core/widgets/count-badge';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
 import { SearchBox } from '../core/widgets/search-box';
@@ -26,6 +26,7 @@ import {
   type HomeBanner,
   type PromotionItem,
 } from './kiosk-home-rules';
+import { countedName } from './kiosk-places';
 import { useKioskNavigation } from './kiosk-navigation';
 import { useCompliance, useRetailerAgreement } from './outlet-standing-api';
 import { useCampaigns } from './promotions-api';
@@ -246,13 +247,17 @@ function Tile({
   onOpen: () => void;
 }) {
   return (
-    <button type="button" className="kiosk-tile" onClick={onOpen}>
+    <button
+      type="button"
+      className="kiosk-tile"
+      aria-label={countedName(label, badge)}
+      onClick={onOpen}
+    >
       <span className="kiosk-tile-icon">
         <Icon name={icon} decorative />
         <CountBadge count={badge} />
       </span>
       <span className="kiosk-tile-label">{label}</span>
-      <CountBadgeText count={badge} />
     </button>
   );
 }

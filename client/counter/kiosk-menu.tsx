@@ -1,12 +1,18 @@
 import { useState } from 'react';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { Button } from '../core/widgets/button';
-import { CountBadge, CountBadgeText } from '../core/widgets/count-badge';
+import { CountBadge } from '../core/widgets/count-badge';
 import { Icon } from '../core/widgets/icon';
 import { Sheet } from '../core/widgets/sheet';
 import { useCounterMode } from './counter-mode';
 import { useKioskNavigation } from './kiosk-navigation';
-import { MENU_GROUPS, SUB_VIEW_ICONS, SUB_VIEW_TITLES, type KioskSubView } from './kiosk-places';
+import {
+  MENU_GROUPS,
+  SUB_VIEW_ICONS,
+  SUB_VIEW_TITLES,
+  countedName,
+  type KioskSubView,
+} from './kiosk-places';
 import './kiosk-frame.css';
 
 export interface KioskMenuProps {
@@ -33,6 +39,7 @@ export function KioskMenu({ onClose, badges = {} }: KioskMenuProps) {
               key={sub}
               type="button"
               className="kiosk-menu-entry"
+              aria-label={countedName(SUB_VIEW_TITLES[sub], badges[sub])}
               onClick={() => {
                 onClose();
                 openSub(sub);
@@ -40,7 +47,6 @@ export function KioskMenu({ onClose, badges = {} }: KioskMenuProps) {
             >
               <Icon name={SUB_VIEW_ICONS[sub]} decorative />
               <span className="kiosk-menu-label">{SUB_VIEW_TITLES[sub]}</span>
-              <CountBadgeText count={badges[sub]} />
               <CountBadge count={badges[sub]} />
             </button>
           ))}
