@@ -11,7 +11,12 @@ test.beforeEach(async ({ page }) => {
   await page.goto('/');
   const owner = personas.kioskOwner;
   await signIn(page, owner.phone, owner.pin);
-  await expect(page.getByRole('tab', { name: 'New sale' })).toBeVisible();
+  // The counter app may open on another tab; the till is under Sell.
+  const newSale = page.getByRole('tab', { name: 'New sale' });
+  const sellTab = page.getByRole('button', { name: /^Sell/ });
+  await expect(newSale.or(sellTab).first()).toBeVisible();
+  if (!(await newSale.isVisible())) await sellTab.first().click();
+  await expect(newSale).toBeVisible();
   await expect(page.getByRole('heading', { name: 'Products' })).toBeVisible();
 });
 
