@@ -6,7 +6,7 @@ import { Card } from '../widgets/card';
 import { Field } from '../widgets/field';
 import { Icon } from '../widgets/icon';
 import { TextInput } from '../widgets/text-input';
-import { takePromptTarget } from './profile-prompt';
+import { isPromptTarget, takePromptTarget } from './profile-prompt';
 import { ErrorLine, Section } from './settings-parts';
 import { NAME_TOO_SHORT, nameMissing, tidyName } from './settings-rules';
 
@@ -15,8 +15,9 @@ export function NameSection() {
   const { client, profile, refreshProfile } = useSession();
   const missing = nameMissing(profile);
   const name = profile?.fullName ?? '';
-  // Opened from the "Finish your account" prompt: straight into the editor.
-  const [editing, setEditing] = useState(() => takePromptTarget('name'));
+  // Opened from the "Finish your account" prompt: straight into the editor. The target is only
+  // read here (a render may run twice) and taken once the screen is up.
+  const [editing, setEditing] = useState(() => isPromptTarget('name'));
   const [text, setText] = useState(() => (missing ? '' : name));
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
@@ -24,6 +25,7 @@ export function NameSection() {
   const editor = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
+    takePromptTarget('name');
     if (editing) editor.current?.scrollIntoView?.({ block: 'center' });
     // Only when the prompt opened the editor with the screen.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -17,6 +17,11 @@ export function setPromptTarget(step: PromptStep | null): void {
   pendingTarget = step;
 }
 
+/** Whether `step` is the pending target, leaving it pending. */
+export function isPromptTarget(step: PromptStep): boolean {
+  return pendingTarget === step;
+}
+
 /** True when `step` was the pending target, which it then stops being. */
 export function takePromptTarget(step: PromptStep): boolean {
   if (pendingTarget !== step) return false;

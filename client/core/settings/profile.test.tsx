@@ -1,5 +1,6 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { http, HttpResponse } from 'msw';
+import { StrictMode } from 'react';
 import { server } from '../../test/msw-server';
 import type { ImageTools } from './picture-prep';
 import { ProfilePromptCard, PROMPT_SNOOZE_KEY, takePromptTarget } from './profile-prompt';
@@ -98,7 +99,7 @@ describe('the profile picture', () => {
     expect(calls).toEqual([
       { method: 'PATCH', path: '/me', body: { avatarUrl: '/v1/media/avatars/a1.jpg' } },
     ]);
-    expect(within(section).getByRole('button', { name: 'Edit' })).toBeEnabled();
+    expect(await within(section).findByRole('button', { name: 'Edit' })).toBeEnabled();
   });
 
   it('shows a refused upload with the platform’s message', async () => {
@@ -160,8 +161,15 @@ describe('the "Finish your account" prompt', () => {
     const { user } = renderSignedIn(<ProfilePromptCard onOpen={() => {}} />, profile);
     await user.click(await screen.findByRole('button', { name: 'Add my name' }));
     const fake = serveSettings({ profile });
-    renderSignedIn(<SettingsScreen />, fake.state.profile);
+    // The app runs in strict mode, which renders twice: the target must survive that.
+    renderSignedIn(
+      <StrictMode>
+        <SettingsScreen />
+      </StrictMode>,
+      fake.state.profile,
+    );
     expect(await screen.findByLabelText('Full name')).toHaveFocus();
+    expect(takePromptTarget('name')).toBe(false);
   });
 
   it('asks a named customer without an address for one, and "Later" hides it until tomorrow', async () => {
