@@ -47,19 +47,26 @@
   }
 
   const constant = (value) => ({ value, enumerable: false, configurable: false, writable: false });
-  Object.defineProperty(window, '__TAWINDO__', constant(Object.freeze({ invoke, listen, unlisten, _emit: emit })));
+  Object.defineProperty(
+    window,
+    '__TAWINDO__',
+    constant(Object.freeze({ invoke, listen, unlisten, _emit: emit })),
+  );
   Object.defineProperty(window, '__TAWINDO_DESKTOP__', constant(true));
 
   // alert shows the host's message box and returns without waiting for it.
   window.alert = function alert(message) {
-    invoke('show_message', { message: message === undefined ? '' : String(message) }).catch(() => {});
+    invoke('show_message', { message: message === undefined ? '' : String(message) }).catch(
+      () => {},
+    );
   };
 
   // Links that ask for a new window open in the system browser instead.
   window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const link = event.target instanceof Element ? event.target.closest('a, area') : null;
-    if (!(link instanceof HTMLAnchorElement || link instanceof HTMLAreaElement) || !link.href) return;
+    if (!(link instanceof HTMLAnchorElement || link instanceof HTMLAreaElement) || !link.href)
+      return;
     if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
     if (!['http:', 'https:', 'mailto:', 'tel:'].includes(link.protocol)) return;
     event.preventDefault();

@@ -111,6 +111,7 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   window_reference_ = GObjectPtr<GtkWindow>::adding_reference(window_);
   gtk_window_set_title(window_, std::string(identity::kWindowTitle).c_str());
+  gtk_widget_set_name(GTK_WIDGET(window_), std::string(identity::kWindowLabel).c_str());
   gtk_window_set_default_size(window_, identity::kWindowWidth, identity::kWindowHeight);
   gtk_widget_set_size_request(GTK_WIDGET(window_), identity::kWindowMinWidth,
                               identity::kWindowMinHeight);
