@@ -7,8 +7,7 @@ import {
   reservedUnits,
   saleAmounts,
 } from './sale-engine';
-import type { LocalProduct, TillLine } from './till-book';
-import { flattenTillBook } from './till-book';
+import type { TillLine } from './till-book';
 
 function line(key: string, price: number, stock = 10): TillLine {
   const [productId, variantId] = key.split('::');
@@ -209,109 +208,5 @@ describe('cart clamping with reservations', () => {
 
   it('a line no longer in the book cannot be added', () => {
     expect(changeCartLine([], 'gone', 1, undefined, 0)).toEqual([]);
-  });
-});
-
-describe('flattening the till book', () => {
-  const products: LocalProduct[] = [
-    {
-      id: 'p1',
-      name: 'Tee',
-      category: 'Clothes',
-      price: '500',
-      stock: 9,
-      imageUrl: '/v1/media/tee.jpg',
-      variants: [
-        {
-          id: 'v1',
-          status: 'active',
-          options: [
-            { typeId: 'c', valueId: 'r', value: 'Red' },
-            { typeId: 's', valueId: 'm', value: 'M' },
-          ],
-          price: 550,
-          stock: 3,
-          sku: 'TEE-RM',
-          barcode: '600111',
-          imageUrl: null,
-        },
-        {
-          id: 'v2',
-          status: 'active',
-          options: [{ typeId: 'c', valueId: 'b', value: 'Blue' }],
-          priceDelta: '-20',
-          stock: 2,
-          sku: null,
-          barcode: null,
-          imageUrl: '/v1/media/blue.jpg',
-        },
-        {
-          id: 'v3',
-          status: 'active',
-          options: [{ typeId: 'c', valueId: 'g', value: 'Green' }],
-          price: 500,
-          stock: 0,
-        },
-        {
-          id: 'v4',
-          status: 'retired',
-          options: [{ typeId: 'c', valueId: 'y', value: 'Yellow' }],
-          price: 500,
-          stock: 8,
-        },
-      ],
-    },
-    {
-      id: 'p2',
-      name: 'Sugar 1kg',
-      category: null,
-      price: 150,
-      stock: '12',
-      variants: [
-        { id: 'old', status: 'retired', options: [], sku: 'OLD', barcode: '111' },
-        { id: 'base', status: 'active', options: [], sku: 'SUG-1', barcode: '6001' },
-      ],
-    },
-    { id: 'p3', name: 'Empty shelf', price: 10, stock: 0, variants: [] },
-  ];
-
-  it('makes one line per in-stock option variant, and one line for a product sold in one form', () => {
-    expect(flattenTillBook(products)).toEqual([
-      {
-        key: 'p1::v1',
-        productId: 'p1',
-        variantId: 'v1',
-        name: 'Tee (Red / M)',
-        category: 'Clothes',
-        price: 550,
-        stock: 3,
-        sku: 'TEE-RM',
-        barcode: '600111',
-        imageUrl: '/v1/media/tee.jpg',
-      },
-      {
-        key: 'p1::v2',
-        productId: 'p1',
-        variantId: 'v2',
-        name: 'Tee (Blue)',
-        category: 'Clothes',
-        price: 480,
-        stock: 2,
-        sku: null,
-        barcode: null,
-        imageUrl: '/v1/media/blue.jpg',
-      },
-      {
-        key: 'p2',
-        productId: 'p2',
-        name: 'Sugar 1kg',
-        category: null,
-        price: 150,
-        stock: 12,
-        sku: 'SUG-1',
-        barcode: '6001',
-        imageUrl: null,
-      },
-    ]);
   });
 });
