@@ -55,26 +55,51 @@ describe('page receipt', () => {
     ]);
   });
 
-  it('adds the block only while the dialog is open', () => {
+  it('keeps the block in the page while a modal dialog is open', async () => {
     let shownWhilePrinting = false;
     const print = vi.spyOn(window, 'print').mockImplementation(() => {
       shownWhilePrinting = document.getElementById('tw-page-receipt') !== null;
+      window.dispatchEvent(new Event('afterprint'));
     });
-    expect(printPageReceipt(receipt)).toEqual({ ok: true });
+    await expect(printPageReceipt(receipt)).resolves.toEqual({ ok: true });
     expect(shownWhilePrinting).toBe(true);
     expect(document.getElementById('tw-page-receipt')).toBeNull();
     print.mockRestore();
   });
 
-  it('removes the block when printing throws, and says so when there is no dialog', () => {
+  it('waits for "afterprint" where print only opens the dialog', async () => {
+    vi.useFakeTimers();
+    const print = vi.spyOn(window, 'print').mockImplementation(() => {});
+    let settled = false;
+    const printing = printPageReceipt(receipt).then((outcome) => {
+      settled = true;
+      return outcome;
+    });
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(settled).toBe(false);
+    expect(document.getElementById('tw-page-receipt')).not.toBeNull();
+    window.dispatchEvent(new Event('afterprint'));
+    await expect(printing).resolves.toEqual({ ok: true });
+    expect(document.getElementById('tw-page-receipt')).toBeNull();
+    print.mockRestore();
+    vi.useRealTimers();
+  });
+
+  it('removes the block when printing throws, and says so when there is no dialog', async () => {
     const print = vi.spyOn(window, 'print').mockImplementation(() => {
       throw new Error('printing is disabled');
     });
-    expect(printPageReceipt(receipt)).toEqual({ ok: false, error: 'printing is disabled' });
+    await expect(printPageReceipt(receipt)).resolves.toEqual({
+      ok: false,
+      error: 'printing is disabled',
+    });
     expect(document.getElementById('tw-page-receipt')).toBeNull();
     print.mockRestore();
 
     const noDialog = { document, print: undefined } as unknown as Window;
-    expect(printPageReceipt(receipt, noDialog)).toEqual({ ok: false, error: NO_PRINT_DIALOG });
+    await expect(printPageReceipt(receipt, noDialog)).resolves.toEqual({
+      ok: false,
+      error: NO_PRINT_DIALOG,
+    });
   });
 });

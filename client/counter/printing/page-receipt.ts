@@ -95,21 +95,51 @@ export interface PrintOutcome {
   error?: string;
 }
 
+/** A dialog that kept `print` this long was modal: the page is printed when it returns. */
+const MODAL_PRINT_MS = 300;
+/** Longest wait for the end of a dialog that `print` left open behind it. */
+export const PRINT_DIALOG_WAIT_MS = 120_000;
+
 /**
- * Prints the receipt through the web view's own print dialog. The dialog is modal, so the block
- * can go as soon as `print` returns, whatever the person chose in it.
+ * Prints the receipt through the web view's own print dialog. The block stays in the page until
+ * the dialog is done with it: when `print` returns from a modal dialog, or, where `print` only
+ * opens the dialog, when the page hears "afterprint".
  */
-export function printPageReceipt(receipt: Receipt, win: Window = window): PrintOutcome {
-  if (typeof win.print !== 'function') return { ok: false, error: NO_PRINT_DIALOG };
+export function printPageReceipt(receipt: Receipt, win: Window = window): Promise<PrintOutcome> {
+  if (typeof win.print !== 'function')
+    return Promise.resolve({ ok: false, error: NO_PRINT_DIALOG });
   const block = buildPageReceipt(receipt);
   win.document.body.append(block);
+  let printed = false;
+  const afterPrint = () => {
+    printed = true;
+  };
+  win.addEventListener('afterprint', afterPrint);
+  const finish = (outcome: PrintOutcome) => {
+    win.removeEventListener('afterprint', afterPrint);
+    block.remove();
+    return outcome;
+  };
+  const started = Date.now();
   try {
     win.print();
-    return { ok: true };
   } catch (error) {
     const message = error instanceof Error ? error.message.trim() : '';
-    return { ok: false, error: message || 'the printer could not be reached' };
-  } finally {
-    block.remove();
+    return Promise.resolve(
+      finish({ ok: false, error: message || 'the printer could not be reached' }),
+    );
   }
+  if (printed || Date.now() - started >= MODAL_PRINT_MS)
+    return Promise.resolve(finish({ ok: true }));
+  return new Promise((resolve) => {
+    const timer = win.setTimeout(() => resolve(finish({ ok: true })), PRINT_DIALOG_WAIT_MS);
+    win.addEventListener(
+      'afterprint',
+      () => {
+        win.clearTimeout(timer);
+        resolve(finish({ ok: true }));
+      },
+      { once: true },
+    );
+  });
 }

@@ -35,7 +35,7 @@ export interface TillPrinterDeps {
   /** The host's printer commands; null in a plain browser. */
   host: HostPrinting | null;
   /** Prints through the web view's dialog; replaceable in tests. */
-  printPage?: (receipt: Receipt) => PrintOutcome;
+  printPage?: (receipt: Receipt) => PrintOutcome | Promise<PrintOutcome>;
   now?: () => Date;
 }
 
@@ -77,7 +77,7 @@ export class TillPrinter {
   private visit = 0;
   private open = false;
   private readonly host: HostPrinting | null;
-  private readonly printPage: (receipt: Receipt) => PrintOutcome;
+  private readonly printPage: (receipt: Receipt) => PrintOutcome | Promise<PrintOutcome>;
   private readonly now: () => Date;
 
   constructor(deps: TillPrinterDeps) {
@@ -164,7 +164,7 @@ export class TillPrinter {
 
   printReceipt = (receipt: Receipt): Promise<PrintOutcome> => {
     const { target, width } = this.state;
-    if (target.kind === 'dialog') return Promise.resolve(this.settle(this.pagePrint(receipt)));
+    if (target.kind === 'dialog') return this.pagePrint(receipt).then((o) => this.settle(o));
     return this.send(target, renderReceipt(receipt, width));
   };
 
@@ -181,9 +181,9 @@ export class TillPrinter {
     return this.send(target, Uint8Array.from(DRAWER_PULSE));
   };
 
-  private pagePrint(receipt: Receipt): PrintOutcome {
+  private async pagePrint(receipt: Receipt): Promise<PrintOutcome> {
     try {
-      return this.printPage(receipt);
+      return await this.printPage(receipt);
     } catch (failure) {
       return { ok: false, error: printFailureText(failure) };
     }
