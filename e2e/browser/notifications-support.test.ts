@@ -7,11 +7,10 @@ import { expect, signIn, test } from './fixtures';
 const owner = personas.kioskOwner;
 const seededUnread = seededNotices.kioskOwner!.filter((notice) => !notice.read).length;
 
-/** Support is beside the bell, or in the counter's menu once its frame carries it. */
+/** The counter's support lives in its menu. */
 async function openSupport(page: Page): Promise<void> {
-  const support = page.getByRole('button', { name: 'Support', exact: true });
-  if (!(await support.isVisible())) await page.getByRole('button', { name: 'Menu' }).click();
-  await support.click();
+  await page.getByRole('button', { name: 'Menu', exact: true }).click();
+  await page.getByRole('button', { name: 'Support', exact: true }).click();
 }
 
 test('a counter owner reads a notification, and support answers within one poll', async ({
