@@ -2,16 +2,24 @@ import type { Page } from '@playwright/test';
 import { personas } from '../../sandbox/src/seed/personas';
 import { expect, signIn, test } from './fixtures';
 
-// A role view whose frame reaches Settings from its header; the counter reaches it from its menu
-// once the counter frame carries the screen, and the helper below handles both.
-const agent = personas.groundAgent;
+// The counter owner in the phone layout, where the header carries the picture and the menu
+// leads to Settings; a role view with Settings in its own header works the same way.
+const owner = personas.kioskOwner;
 const SIGN_IN_HEADING = { name: 'Sign in to your account' };
 
-async function clickSettings(page: Page): Promise<void> {
+test.use({ viewport: { width: 800, height: 900 } });
+
+/** The role view is up: its Settings entry or its menu is showing. */
+async function roleView(page: Page) {
   const settings = page.getByRole('button', { name: 'Settings', exact: true });
-  const menu = page.getByRole('button', { name: 'Menu' });
+  const menu = page.getByRole('button', { name: 'Menu', exact: true });
   await expect(settings.or(menu).first()).toBeVisible();
-  if (!(await settings.isVisible())) await menu.click();
+  return { settings, menu, inMenu: !(await settings.isVisible()) };
+}
+
+async function clickSettings(page: Page): Promise<void> {
+  const { settings, menu, inMenu } = await roleView(page);
+  if (inMenu) await menu.click();
   await settings.click();
 }
 
@@ -20,14 +28,16 @@ async function openSettings(page: Page): Promise<void> {
   await expect(page.getByRole('heading', { name: 'Security' })).toBeVisible();
 }
 
-// The "Sign out" link of a device other than this one (not "Sign out of n other devices").
-const SIGN_OUT_DEVICE = { name: /^Sign out (?!of )/ };
-
 async function signOut(page: Page): Promise<void> {
+  const { menu, inMenu } = await roleView(page);
+  if (inMenu) await menu.click();
   await page.getByRole('button', { name: 'Switch account' }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Sign out' }).click();
   await expect(page.getByRole('heading', SIGN_IN_HEADING)).toBeVisible();
 }
+
+// The "Sign out" link of a device other than this one (not "Sign out of n other devices").
+const SIGN_OUT_DEVICE = { name: /^Sign out (?!of )/ };
 
 /** A photo the browser itself draws, so it decodes like a real one. */
 async function photo(page: Page): Promise<Buffer> {
@@ -54,7 +64,7 @@ test('a user changes the PIN with the code sent by SMS and signs in with the new
   page,
   sandbox,
 }) => {
-  await signIn(page, agent.phone, agent.pin);
+  await signIn(page, owner.phone, owner.pin);
   await openSettings(page);
   await page.getByRole('button', { name: /Account PIN/ }).click();
   const sheet = page.getByRole('dialog', { name: 'Change account PIN' });
@@ -63,7 +73,7 @@ test('a user changes the PIN with the code sent by SMS and signs in with the new
     sheet.getByText(/We sent a verification code to your phone ending in/),
   ).toBeVisible();
 
-  await sheet.getByLabel('Verification code').fill(await sandbox.lastCode(agent.phone));
+  await sheet.getByLabel('Verification code').fill(await sandbox.lastCode(owner.phone));
   await sheet.getByLabel('New PIN (4–6 digits)').fill('8642');
   await sheet.getByRole('button', { name: 'Save PIN' }).click();
   await expect(sheet).toBeHidden();
@@ -78,28 +88,28 @@ test('a user changes the PIN with the code sent by SMS and signs in with the new
 
   await page.getByRole('button', { name: 'Back', exact: true }).click();
   await signOut(page);
-  await signIn(page, agent.phone, agent.pin);
+  await signIn(page, owner.phone, owner.pin);
   await expect(page.getByRole('alert')).toHaveText('Wrong phone number or PIN.');
   await page.getByLabel('PIN', { exact: true }).fill('8642');
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
-  await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await roleView(page);
 });
 
 test('signing out another device sends it to sign-in at its next request', async ({
   page,
   browser,
 }) => {
-  await signIn(page, agent.phone, agent.pin);
-  await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await signIn(page, owner.phone, owner.pin);
+  await roleView(page);
 
   // The same account on a second computer.
   const other = await browser.newContext();
   const otherPage = await other.newPage();
   await otherPage.goto('/');
-  await signIn(otherPage, agent.phone, agent.pin);
+  await signIn(otherPage, owner.phone, owner.pin);
   const elsewhere = otherPage.getByRole('dialog', { name: 'Signed in elsewhere' });
   await elsewhere.getByRole('button', { name: 'Leave it signed in' }).click();
-  await expect(otherPage.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await roleView(otherPage);
 
   await openSettings(page);
   await expect(page.getByText('This device')).toBeVisible();
@@ -118,11 +128,12 @@ test('signing out another device sends it to sign-in at its next request', async
 
   // This device stays signed in.
   await page.reload();
-  await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await roleView(page);
+  await expect(page.getByRole('heading', SIGN_IN_HEADING)).toBeHidden();
 });
 
 test('a new profile picture is uploaded and shown in the header', async ({ page }) => {
-  await signIn(page, agent.phone, agent.pin);
+  await signIn(page, owner.phone, owner.pin);
   await openSettings(page);
   const section = page.getByRole('region', { name: 'Profile picture' });
   await section.getByRole('button', { name: 'Edit' }).click();
@@ -131,13 +142,8 @@ test('a new profile picture is uploaded and shown in the header', async ({ page 
     .getByRole('dialog', { name: 'Profile picture' })
     .getByRole('button', { name: 'Choose a photo' })
     .click();
-  await (
-    await chooser
-  ).setFiles({
-    name: 'holiday.png',
-    mimeType: 'image/png',
-    buffer: await photo(page),
-  });
+  const buffer = await photo(page);
+  await (await chooser).setFiles({ name: 'holiday.png', mimeType: 'image/png', buffer });
 
   const picture = section.locator('img[src*="/v1/media/avatars/"]');
   await expect(picture).toBeVisible();
@@ -149,6 +155,7 @@ test('a new profile picture is uploaded and shown in the header', async ({ page 
   expect(size).toEqual([512, 512]);
 
   await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'Security' })).toBeHidden();
   const header = page.locator('img[src*="/v1/media/avatars/"]').first();
   await expect(header).toBeVisible();
   expect(await header.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
