@@ -223,7 +223,8 @@ def main():
     binary = str(Path(sys.argv[1]).resolve())
     sandbox_port = int(sys.argv[2]) if len(sys.argv) > 2 else 8797
     passed = []
-    with tempfile.TemporaryDirectory(prefix="tawindo-counter-e2e-") as temp:
+    with tempfile.TemporaryDirectory(prefix="tawindo-counter-e2e-",
+                                     ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         env, _ = make_environment(root)
         printer = PrinterListener()
@@ -261,6 +262,13 @@ def main():
                 wait_for(lambda: page(driver, "return !!field('PIN')"), "the sign-in view")
                 page(driver, "fill('Phone number', arguments[0]); fill('PIN', arguments[1]);"
                              "press('Sign in');", OWNER_PHONE.replace("+254", "0"), OWNER_PIN)
+                # The test's own sign-in to the sandbox counts as another device.
+                wait_for(lambda: page(driver, "return !!button('Leave it signed in')"),
+                         "the other-devices notice")
+                page(driver, "press('Leave it signed in')")
+                # The counter app opens on Home; the till is its own entry in the side column.
+                wait_for(lambda: page(driver, "return !!button('Till')"), "the counter frame")
+                page(driver, "press('Till')")
                 wait_for(lambda: page(driver, "return !!field('Search products')"),
                          "the counter layout till")
                 wait_for(lambda: page(driver, "return !!document.querySelector('.tw-counter-tile')"),
