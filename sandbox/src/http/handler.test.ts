@@ -6,7 +6,7 @@ import { ok, type Area } from './router';
 
 // A small area whose writes count how often they were really applied.
 let applied = 0;
-let failNext = false;
+let failNext: number | undefined;
 let release: (() => void) | undefined;
 
 const probeArea: Area = {
@@ -17,14 +17,15 @@ const probeArea: Area = {
       path: '/probe/apply',
       access: 'user',
       summary: 'Counts one application; `slow` waits until the test releases it.',
-      answers: { 201: '{ applied }', 503: 'told to fail' },
+      answers: { 201: '{ applied }', 422: 'told to refuse', 503: 'told to fail' },
       async handle(ctx) {
         if ((ctx.body as { slow?: boolean } | undefined)?.slow) {
           await new Promise<void>((resolve) => (release = resolve));
         }
         if (failNext) {
-          failNext = false;
-          throw new Problem(503, 'Try again.');
+          const status = failNext;
+          failNext = undefined;
+          throw new Problem(status, 'Try again.');
         }
         applied += 1;
         return ok({ applied }, 201);
@@ -182,10 +183,15 @@ describe('Idempotency-Key replay', () => {
     expect(theirs.body.data.applied).toBe(mine.body.data.applied + 1);
   });
 
-  it('lets a retry run again after a server failure or a refused token', async () => {
-    failNext = true;
+  it('lets a retry run again after a server failure, a refusal or a refused token', async () => {
+    failNext = 503;
     expect((await post('key-5')).status).toBe(503);
     expect((await post('key-5')).status).toBe(201);
+
+    // A held sale keeps its key when a person tries it again after fixing the cause.
+    failNext = 422;
+    expect((await post('key-7')).status).toBe(422);
+    expect((await post('key-7')).status).toBe(201);
 
     // The client repeats a write with the same key after renewing an expired token.
     expect((await post('key-6', {}, 'expired.token.here')).status).toBe(401);

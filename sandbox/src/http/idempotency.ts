@@ -5,9 +5,13 @@ import { Problem } from './problem';
 const KEY_PATTERN = /^[\x21-\x7e]{1,255}$/;
 const KEEP_MS = 24 * 60 * 60 * 1000;
 
-/** Answers that must not be replayed: a later try with the same key should run again. */
+/**
+ * Only applied writes are replayed. A refusal is checked afresh on the next try with the
+ * same key: a held counter sale keeps its key when a person chooses "Try again" after
+ * fixing the cause, and must not get the old refusal back.
+ */
 function worthKeeping(status: number): boolean {
-  return status < 500 && status !== 401 && status !== 409 && status !== 429;
+  return status >= 200 && status < 300;
 }
 
 export interface ReplayResult {
