@@ -40,3 +40,13 @@ timeout --kill-after=10 600 dbus-run-session -- \
   xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
   python3 host/tests/e2e/host_e2e_test.py "$build/tawindo-desktop" "$build/tests/tawindo-storage-probe" \
   2> >(grep -v -E 'dbus-daemon|SpiRegistry|RemoteInspector failed to connect' >&2)
+
+echo "== host: client links end-to-end test"
+# These checks follow links into the client, so the program must carry the current client: build
+# it and embed it again (only the embedding and the final link run again).
+npm run build --silent >/dev/null
+cmake --build "$build" -j2 --target tawindo-desktop >/dev/null
+timeout --kill-after=10 300 dbus-run-session -- \
+  xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
+  python3 -B host/tests/e2e/client_links_e2e_test.py "$build/tawindo-desktop" \
+  2> >(grep -v -E 'dbus-daemon|SpiRegistry|RemoteInspector failed to connect' >&2)

@@ -35,7 +35,9 @@ def wait_for_client(driver):
 
 def main():
     binary = str(Path(sys.argv[1]).resolve())
-    with tempfile.TemporaryDirectory(prefix="tawindo-links-e2e-") as temp:
+    # The program may still be writing its shader cache while the folder goes.
+    with tempfile.TemporaryDirectory(prefix="tawindo-links-e2e-",
+                                     ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         env, opened = make_environment(root)
         port = free_port()
