@@ -50,3 +50,8 @@ timeout --kill-after=10 300 dbus-run-session -- \
   xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
   python3 -B host/tests/e2e/client_links_e2e_test.py "$build/tawindo-desktop" \
   2> >(grep -v -E 'dbus-daemon|SpiRegistry|RemoteInspector failed to connect' >&2)
+
+echo "== host: counter till end-to-end test"
+# The program just built carries the current client, built for the sandbox on the default port.
+TAWINDO_COUNTER_E2E_BINARY="$build/tawindo-desktop" TAWINDO_COUNTER_E2E_PORT=8787 \
+  bash scripts/test-counter-till-e2e.sh

@@ -1,5 +1,17 @@
+import type { Page } from '@playwright/test';
 import { personas } from '../../sandbox/src/seed/personas';
 import { expect, fillPhone, signIn, storedKeys, test } from './fixtures';
+
+/** The counter app opens on its Home tab. */
+async function expectCounterHome(page: Page) {
+  await expect(page.getByRole('heading', { name: 'Home', level: 1 })).toBeVisible();
+}
+
+/** The counter keeps "Switch account" in its menu. */
+async function openCounterSwitcher(page: Page) {
+  await page.getByRole('button', { name: 'Menu', exact: true }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Switch account' }).click();
+}
 
 test.beforeEach(async ({ page }) => {
   await page.goto('/');
@@ -16,14 +28,13 @@ test('a counter owner signs in and lands on the counter', async ({ page }) => {
 
   const owner = personas.kioskOwner;
   await signIn(page, owner.phone, owner.pin);
-  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
-  await expect(page.getByText('Amina Wanjiru')).toBeVisible();
-  await expect(page.getByRole('button', { name: 'Switch account' })).toBeVisible();
+  await expectCounterHome(page);
+  expect((await storedKeys(page)).profile).toContain('Amina Wanjiru');
   await expect(panel).toBeHidden();
 
   // The next start opens straight into the role view from the stored session.
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
+  await expectCounterHome(page);
 });
 
 test('a wrong PIN shows the sandbox’s message and keeps what was typed', async ({ page }) => {
@@ -86,13 +97,13 @@ test('an imported account must set its own PIN first', async ({ page }) => {
   await page.getByLabel('Confirm new PIN').fill('7531');
   await page.getByRole('button', { name: 'Set my PIN' }).click();
 
-  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
+  await expectCounterHome(page);
 
   // The temporary PIN is gone: signing in again takes the new one.
-  await page.getByRole('button', { name: 'Switch account' }).click();
+  await openCounterSwitcher(page);
   await page.getByRole('dialog').getByRole('button', { name: 'Sign out' }).click();
   await signIn(page, irene.phone, '7531');
-  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
+  await expectCounterHome(page);
 });
 
 test('a user with two roles switches from customer to retailer', async ({ page }) => {
@@ -107,8 +118,8 @@ test('a user with two roles switches from customer to retailer', async ({ page }
   await sheet.getByRole('button', { name: /Retailer/ }).click();
 
   // The client starts again in the new role.
-  await expect(page.getByRole('heading', { name: 'Sell' })).toBeVisible();
-  await expect(page.getByText('Hassan Ali')).toBeVisible();
+  await expectCounterHome(page);
+  expect((await storedKeys(page)).profile).toContain('Hassan Ali');
 });
 
 test('signing out lands on the sign-in view with the session forgotten', async ({ page }) => {
