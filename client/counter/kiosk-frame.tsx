@@ -1,3 +1,4 @@
+import { countedName } from '../core/widgets/count-badge';
 import { useQuery } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
 import { useApiClient } from '../core/api/api-context';
@@ -30,7 +31,6 @@ import {
   SUB_VIEW_ICONS,
   SUB_VIEW_TITLES,
   TILL_LABEL,
-  countedName,
   subViewTitle,
   tabLabel,
   type KioskSubView,

@@ -26,7 +26,7 @@ import {
   type HomeBanner,
   type PromotionItem,
 } from './kiosk-home-rules';
-import { countedName } from './kiosk-places';
+import { countedName } from '../core/widgets/count-badge';
 import { useKioskNavigation } from './kiosk-navigation';
 import { useCompliance, useRetailerAgreement } from './outlet-standing-api';
 import { useCampaigns } from './promotions-api';

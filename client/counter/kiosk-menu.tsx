@@ -1,3 +1,4 @@
+import { countedName } from '../core/widgets/count-badge';
 import { useState } from 'react';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { Button } from '../core/widgets/button';
@@ -6,13 +7,7 @@ import { Icon } from '../core/widgets/icon';
 import { Sheet } from '../core/widgets/sheet';
 import { useCounterMode } from './counter-mode';
 import { useKioskNavigation } from './kiosk-navigation';
-import {
-  MENU_GROUPS,
-  SUB_VIEW_ICONS,
-  SUB_VIEW_TITLES,
-  countedName,
-  type KioskSubView,
-} from './kiosk-places';
+import { MENU_GROUPS, SUB_VIEW_ICONS, SUB_VIEW_TITLES, type KioskSubView } from './kiosk-places';
 import './kiosk-frame.css';
 
 export interface KioskMenuProps {

@@ -1,4 +1,3 @@
-import { badgeText } from '../core/widgets/count-badge';
 import type { IconName } from '../core/widgets/icon';
 
 /** The counter app's tabs, in the order they are shown. */
@@ -100,12 +99,3 @@ export const MENU_GROUPS: ReadonlyArray<{ label: string; entries: readonly Kiosk
   { label: 'Outlet', entries: ['compliance', 'agreement', 'identity'] },
   { label: 'Account', entries: ['profile', 'notifications', 'settings', 'support', 'terms'] },
 ];
-
-/**
- * A label with its count as one name ("Orders, 3"). Browsers read a visually hidden count
- * beside the label as a separate word ("Orders , 3"), so buttons carry the name whole.
- */
-export function countedName(label: string, count: number | null | undefined): string {
-  const text = badgeText(count);
-  return text === null ? label : `${label}, ${text}`;
-}

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { CountBadge, CountBadgeText } from '../widgets/count-badge';
+import { CountBadge, countedName } from '../widgets/count-badge';
 import { Icon, type IconName } from '../widgets/icon';
 import { Logo } from '../widgets/logo';
 import { ConnectivityBanner } from './connectivity-banner';
@@ -60,11 +60,11 @@ export function DesktopFrame<K extends string>({
                   type="button"
                   className={entry.key === active ? 'tw-navitem is-active' : 'tw-navitem'}
                   aria-current={entry.key === active ? 'page' : undefined}
+                  aria-label={countedName(entry.label, entry.badge)}
                   onClick={() => onNavigate(entry.key)}
                 >
                   <Icon name={entry.icon} decorative />
                   <span className="tw-navitem-label">{entry.label}</span>
-                  <CountBadgeText count={entry.badge} />
                   <CountBadge count={entry.badge} />
                 </button>
               ))}

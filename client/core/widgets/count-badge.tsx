@@ -7,8 +7,8 @@ export function badgeText(count: number | null | undefined): string | null {
 }
 
 /**
- * The red count badge of tabs, navigation entries and the bell. Drawn where it looks right; it
- * is read after the label (", 9+") wherever the badge is put.
+ * The red count badge of tabs, navigation entries and the bell. Drawn where it looks right;
+ * assistive technology reads the count from the button's name (see `countedName`).
  */
 export function CountBadge({ count }: { count: number | null | undefined }) {
   const text = badgeText(count);
@@ -20,9 +20,11 @@ export function CountBadge({ count }: { count: number | null | undefined }) {
   );
 }
 
-/** The badge's text for assistive technology, placed right after the label. */
-export function CountBadgeText({ count }: { count: number | null | undefined }) {
+/**
+ * A label with its count as one accessible name ("Orders, 3"). Browsers read a visually hidden
+ * count beside the label as a separate word ("Orders , 3"), so buttons carry the name whole.
+ */
+export function countedName(label: string, count: number | null | undefined): string {
   const text = badgeText(count);
-  if (text === null) return null;
-  return <span className="tw-sr-only">{`, ${text}`}</span>;
+  return text === null ? label : `${label}, ${text}`;
 }

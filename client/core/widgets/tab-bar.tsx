@@ -1,4 +1,4 @@
-import { CountBadge, CountBadgeText } from './count-badge';
+import { CountBadge, countedName } from './count-badge';
 import { Icon, type IconName } from './icon';
 import '../../assets/widgets.css';
 
@@ -31,6 +31,7 @@ export function TabBar<K extends string>({
           type="button"
           className={tab.key === active ? 'tw-tab is-active' : 'tw-tab'}
           aria-current={tab.key === active ? 'page' : undefined}
+          aria-label={countedName(tab.label, tab.badge)}
           onClick={() => onChange(tab.key)}
         >
           <span className="tw-tab-icon">
@@ -38,7 +39,6 @@ export function TabBar<K extends string>({
             <CountBadge count={tab.badge} />
           </span>
           <span className="tw-tab-label">{tab.label}</span>
-          <CountBadgeText count={tab.badge} />
         </button>
       ))}
     </nav>
