@@ -108,6 +108,7 @@ export function PhoneInput({
   return (
     <div className="phone-input">
       <select
+        className="tw-input"
         aria-label="Country code"
         value={country.code}
         disabled={disabled}
@@ -120,6 +121,7 @@ export function PhoneInput({
         ))}
       </select>
       <input
+        className="tw-input"
         id={id}
         name={name}
         type="tel"
