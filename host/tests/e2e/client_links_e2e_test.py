@@ -15,7 +15,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from host_e2e_test import (START_PAGE, STEP_TIMEOUT, Driver, Failure, check, free_port,
+from host_e2e_test import (START_PAGE, STEP_TIMEOUT, Failure, WebDriverServer, check,
                            make_environment, wait_for, wait_for_start_page)
 
 OUTSIDE_URL = "https://shop.example.test/terms?from=links-e2e"
@@ -40,11 +40,8 @@ def main():
                                      ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         env, opened = make_environment(root)
-        port = free_port()
-        driver_log = open(root / "webdriver.log", "w")
-        webdriver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                                     stdout=driver_log, stderr=subprocess.STDOUT)
-        driver = Driver(port)
+        webdriver = WebDriverServer(root, env)
+        driver = webdriver.driver
         passed = []
 
         def step(name, action):
@@ -99,18 +96,7 @@ def main():
             print(f"not ok - {failure}", flush=True)
             return 1
         finally:
-            try:
-                driver.stop()
-            except Exception:  # noqa: BLE001 - the program may be gone already
-                pass
-            webdriver.terminate()
-            try:
-                webdriver.wait(10)
-            except subprocess.TimeoutExpired:
-                webdriver.kill()
-            driver_log.close()
-            if len(passed) < 3:
-                print((root / "webdriver.log").read_text()[-4000:], file=sys.stderr)
+            webdriver.stop(show_log=len(passed) < 3)
         print(f"{len(passed)} client link end-to-end checks passed")
         return 0
 

@@ -21,7 +21,7 @@ import threading
 import urllib.request
 from pathlib import Path
 
-from host_e2e_test import (STEP_TIMEOUT, Driver, Failure, check, free_port, make_environment,
+from host_e2e_test import (STEP_TIMEOUT, Failure, WebDriverServer, check, make_environment,
                            wait_for, wait_for_start_page)
 
 REPO = Path(__file__).resolve().parents[3]
@@ -229,11 +229,8 @@ def main():
         env, _ = make_environment(root)
         printer = PrinterListener()
         sandbox = Sandbox(sandbox_port)
-        port = free_port()
-        driver_log = open(root / "webdriver.log", "w")
-        webdriver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                                     stdout=driver_log, stderr=subprocess.STDOUT)
-        driver = Driver(port)
+        webdriver = WebDriverServer(root, env)
+        driver = webdriver.driver
 
         def step(name, action):
             action()
@@ -347,20 +344,9 @@ def main():
                 pass
             return 1
         finally:
-            try:
-                driver.stop()
-            except Exception:  # noqa: BLE001 - the program may be gone already
-                pass
-            webdriver.terminate()
-            try:
-                webdriver.wait(10)
-            except subprocess.TimeoutExpired:
-                webdriver.kill()
-            driver_log.close()
+            webdriver.stop(show_log=len(passed) < 4)
             printer.unplug()
             sandbox.stop()
-            if len(passed) < 4:
-                print((root / "webdriver.log").read_text()[-4000:], file=sys.stderr)
         print(f"{len(passed)} counter till end-to-end checks passed")
         return 0
 

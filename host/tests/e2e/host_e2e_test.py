@@ -108,6 +108,32 @@ class Driver:
             command, args if args is not None else {})
 
 
+class WebDriverServer:
+    """WebKitWebDriver on a free port; its log is shown when a run fails."""
+
+    def __init__(self, root, env):
+        self.log_path = root / "webdriver.log"
+        self.log = open(self.log_path, "w")
+        port = free_port()
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.driver = Driver(port)
+
+    def stop(self, show_log):
+        try:
+            self.driver.stop()
+        except Exception:  # noqa: BLE001 - the program may be gone already
+            pass
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+        if show_log:
+            print(self.log_path.read_text()[-4000:], file=sys.stderr)
+
+
 class Receiver:
     """A one-connection TCP listener on 127.0.0.1 that keeps what it receives."""
 
@@ -221,11 +247,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tawindo-e2e-") as temp:
         root = Path(temp)
         env, opened = make_environment(root)
-        port = free_port()
-        driver_log = open(root / "webdriver.log", "w")
-        webdriver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                                     stdout=driver_log, stderr=subprocess.STDOUT)
-        driver = Driver(port)
+        webdriver = WebDriverServer(root, env)
+        driver = webdriver.driver
         passed = []
         finished = False
 
@@ -380,18 +403,7 @@ def main():
             print(f"not ok - {failure}", flush=True)
             return 1
         finally:
-            try:
-                driver.stop()
-            except Exception:  # noqa: BLE001 - the program may be gone already
-                pass
-            webdriver.terminate()
-            try:
-                webdriver.wait(10)
-            except subprocess.TimeoutExpired:
-                webdriver.kill()
-            driver_log.close()
-            if not finished:
-                print((root / "webdriver.log").read_text()[-4000:], file=sys.stderr)
+            webdriver.stop(show_log=not finished)
         print(f"{len(passed)} end-to-end checks passed")
         return 0
 
