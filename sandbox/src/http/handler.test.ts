@@ -112,6 +112,17 @@ describe('envelopes', () => {
       rate: 1,
     });
   });
+
+  it('gives outlet categories as a plain array, the shape the outlet labels read', async () => {
+    const result = await h.call('GET', '/outlet-categories');
+    expect(result.body.meta).toBeUndefined();
+    expect(result.body.data[0]).toEqual({
+      id: expect.any(Number),
+      code: 'duka',
+      name: 'Duka',
+      icon: '🏪',
+    });
+  });
 });
 
 describe('CORS', () => {

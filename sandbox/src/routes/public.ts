@@ -35,6 +35,20 @@ export const publicArea: Area = {
   routes: [
     {
       method: 'GET',
+      path: '/outlet-categories',
+      access: 'public',
+      summary: 'Outlet categories with the icon shown beside an outlet’s name.',
+      answers: { 200: 'array of { id, code, name, icon }' },
+      handle(ctx) {
+        return ok(
+          ctx.services.db
+            .prepare('SELECT id, code, name, icon FROM outlet_categories ORDER BY position')
+            .all(),
+        );
+      },
+    },
+    {
+      method: 'GET',
       path: '/public/intl/currencies',
       access: 'public',
       summary: 'Display currencies with their rates in KES, KES first.',

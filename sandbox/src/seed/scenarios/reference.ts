@@ -36,9 +36,21 @@ const CURRENCIES: [string, string, string, string, number][] = [
   ['TZS', 'TSh', '🇹🇿', 'Tanzanian Shilling', 0.0483],
 ];
 
+// [code, name, icon]
+const OUTLET_CATEGORIES: [string, string, string][] = [
+  ['duka', 'Duka', '🏪'],
+  ['supermarket', 'Supermarket', '🛒'],
+  ['restaurant', 'Restaurant', '🍽️'],
+  ['pharmacy', 'Pharmacy', '💊'],
+  ['salon', 'Salon & barber', '💈'],
+  ['hardware', 'Hardware', '🔧'],
+  ['electronics', 'Electronics', '📱'],
+  ['fashion', 'Fashion', '👗'],
+];
+
 export const referenceScenario: SeedScenario = {
   name: 'reference',
-  description: 'countries with dial codes and display currencies with rates',
+  description: 'countries with dial codes, display currencies with rates, outlet categories',
   seed({ db }) {
     const country = db.prepare(
       'INSERT INTO countries (code, name, phone_code, position) VALUES (?, ?, ?, ?)',
@@ -51,6 +63,12 @@ export const referenceScenario: SeedScenario = {
     );
     CURRENCIES.forEach(([code, symbol, flag, name, rate], position) =>
       currency.run(code, symbol, flag, name, rate, position),
+    );
+    const category = db.prepare(
+      'INSERT INTO outlet_categories (code, name, icon, position) VALUES (?, ?, ?, ?)',
+    );
+    OUTLET_CATEGORIES.forEach(([code, name, icon], position) =>
+      category.run(code, name, icon, position),
     );
   },
 };
