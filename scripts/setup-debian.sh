@@ -7,6 +7,8 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libcups2-dev libbrotli-dev libgtest-dev googletest nlohmann-json3-dev
   cups cups-bsd xvfb xauth dbus dbus-x11 webkit2gtk-driver
   chromium python3
+  # The client's texts use emoji (category icons, flags); without this font they show as boxes.
+  fonts-noto-color-emoji
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
