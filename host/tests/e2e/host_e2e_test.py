@@ -82,6 +82,11 @@ class Driver:
         if self.session:
             try:
                 self.request("DELETE", f"/session/{self.session}")
+            except RuntimeError as error:
+                # The window can be gone before the session is (the program is ending);
+                # the session is over either way.
+                if "no such window" not in str(error):
+                    raise
             finally:
                 self.session = None
 
@@ -236,6 +241,18 @@ def probe_storage(probe, env, opened):
     return previous, current
 
 
+def wait_for_exit(binary, timeout=10):
+    """The next start must be a first instance again: no copy of the program may linger."""
+    # Anchored, so that this test (which has the path among its own arguments) is not matched.
+    pattern = "^" + binary.replace(".", r"\.") + "( |$)"
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.DEVNULL).returncode != 0:
+            return
+        time.sleep(0.2)
+    subprocess.run(["pkill", "-KILL", "-f", pattern])
+
+
 def wait_for_start_page(driver):
     wait_for(lambda: driver.url() == START_PAGE and
              driver.run("return document.readyState") == "complete", "the start page")
@@ -366,6 +383,7 @@ def main():
             step("the window does not shrink below 420 × 620", minimum_size)
 
             driver.stop()
+            wait_for_exit(binary)
             link = "tawindo://open?deal=first1"
             driver.start(binary, [link])
 
