@@ -17,12 +17,10 @@ interface SheetProps {
   onDone: (message: string | undefined) => void;
 }
 
-/** "Change account PIN": a code to the registered phone, then the code and the new PIN. */
-export function PinSheet({ onClose, onDone }: SheetProps) {
+/** The first step of both sheets: ask for a code; `sent` holds the platform's message once sent. */
+function useCodeRequest(path: string) {
   const { client } = useSession();
   const [sent, setSent] = useState<string | null>(null);
-  const [code, setCode] = useState('');
-  const [pin, setPin] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
 
@@ -30,7 +28,7 @@ export function PinSheet({ onClose, onDone }: SheetProps) {
     setBusy(true);
     setError('');
     try {
-      const answer = await client.post<Message>('/me/pin/request-otp');
+      const answer = await client.post<Message>(path);
       setSent(answer?.message ?? '');
     } catch (failure) {
       setError(errorMessage(failure));
@@ -38,6 +36,16 @@ export function PinSheet({ onClose, onDone }: SheetProps) {
       setBusy(false);
     }
   };
+
+  return { client, sent, busy, setBusy, error, setError, send };
+}
+
+/** "Change account PIN": a code to the registered phone, then the code and the new PIN. */
+export function PinSheet({ onClose, onDone }: SheetProps) {
+  const { client, sent, busy, setBusy, error, setError, send } =
+    useCodeRequest('/me/pin/request-otp');
+  const [code, setCode] = useState('');
+  const [pin, setPin] = useState('');
 
   const save = async () => {
     const newPin = pin;
@@ -98,25 +106,10 @@ const DIAL_CODE = '+254';
 
 /** "Change phone number": a code to the current number, then the code and the new number. */
 export function PhoneSheet({ onClose, onDone }: SheetProps) {
-  const { client } = useSession();
-  const [sent, setSent] = useState<string | null>(null);
+  const { client, sent, busy, setBusy, error, setError, send } =
+    useCodeRequest('/me/phone/request-otp');
   const [code, setCode] = useState('');
   const [phone, setPhone] = useState(DIAL_CODE);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-
-  const send = async () => {
-    setBusy(true);
-    setError('');
-    try {
-      const answer = await client.post<Message>('/me/phone/request-otp');
-      setSent(answer?.message ?? '');
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const save = async () => {
     setBusy(true);
