@@ -36,6 +36,7 @@ import {
   type KioskSubView,
   type KioskTab,
 } from './kiosk-places';
+import { MyIdScreen } from '../core/identity/my-id-screen';
 import { mirrorScope } from './offline-mirror';
 import { useWallet } from './restock-api';
 import { useWarmMirrors } from './warm-mirrors';
@@ -135,6 +136,8 @@ function SubViewContent({ sub, views, settings }: { sub: KioskSubView } & KioskF
       return views?.support ?? <SupportScreen />;
     case 'shopchats':
       return views?.shopchats ?? <KioskCustomerChats />;
+    case 'identity':
+      return views?.identity ?? <MyIdScreen />;
     case 'settings':
       return settings?.((target) => openSub(target)) ?? views?.settings ?? <Unavailable />;
     default:

@@ -2,6 +2,7 @@ import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
 import { authArea } from './routes/auth';
 import { geoArea } from './routes/geo';
+import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
@@ -29,4 +30,6 @@ export const areas: readonly Area[] = [
   supportArea,
   teamChatArea,
   teamChatControlsArea,
+  identityArea,
+  identityControlsArea,
 ];

@@ -2,6 +2,7 @@ import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
+import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
@@ -15,6 +16,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskHomeScenario,
   accountSettingsScenario,
   notificationsSupportChatScenario,
+  identityScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
