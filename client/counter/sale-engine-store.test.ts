@@ -1,6 +1,7 @@
 import type { ApiClient } from '../core/api/api-client';
 import { ApiError } from '../core/api/api-error';
 import { OfflineSalesQueue } from './offline-sales-queue';
+import { emptyDraft, saleAmounts } from './sale-engine';
 import { SaleEngine, STORE_REFUSED_SALE } from './sale-engine-store';
 import { MemoryStore } from './test/memory-store';
 import type { TillBook, TillLine } from './till-book';
@@ -254,5 +255,136 @@ describe('sale engine', () => {
     answer({ consumer: { fullName: 'Cynthia' }, claimedDeals: [], pendingRedemptions: [] });
     await pending;
     expect(engine.getSnapshot().lookup).toEqual({ status: 'idle' });
+  });
+});
+
+describe('money at the till', () => {
+  // Sugar is 150: two units make a 300 sale.
+  it.each<[string, (engine: SaleEngine) => void, string]>([
+    ['M-Pesa is chosen', (e) => e.setMethod('mpesa'), ''],
+    ['card is chosen', (e) => e.setMethod('card'), ''],
+    ['debt is chosen', (e) => e.setMethod('debt'), ''],
+    ['split is turned on', (e) => e.setSplit(true), ''],
+    ['the cart is emptied', (e) => e.remove('sugar', 2), ''],
+    ['cash stays due (a line is added)', (e) => e.add('milk', 1), '1000'],
+  ])('"Cash in" after %s', async (_, act, cashInAfter) => {
+    const { engine } = setup();
+    engine.add('sugar', 2);
+    engine.setCashIn('1000');
+    expect(engine.getSnapshot().amounts.change).toBe(700);
+    act(engine);
+    const snap = engine.getSnapshot();
+    expect(snap.draft.cashIn).toBe(cashInAfter);
+    expect(snap.amounts.change).toBe(cashInAfter ? 1000 - snap.amounts.cashDue : 0);
+    if (snap.amounts.units > 0 && snap.canCharge) {
+      // What the receipt, the finished sheet and the drawer read.
+      expect((await engine.charge())?.cashIn).toBe(cashInAfter);
+    }
+  });
+
+  it('a "Cash in" left in the draft counts for nothing while no cash is due', () => {
+    // A draft restored or built elsewhere: the derived amounts must not pay out change.
+    const snapDraft = { ...emptyDraft(), method: 'mpesa' as const, cashIn: '1000' };
+    const lines = new Map(book.rows.map((l) => [l.key, l]));
+    const cart = [{ key: 'sugar', qty: 2, line: lines.get('sugar')! }];
+    expect(saleAmounts({ ...snapDraft, cart }, (k) => lines.get(k)).change).toBe(0);
+  });
+
+  it.each([
+    // [typed, taken]
+    ['-200', false],
+    ['-0', false],
+    ['+5', false],
+    ['1e3', false],
+    ['abc', false],
+    ['12.345', false],
+    ['1,000', false],
+    ['200', true],
+    ['0', true],
+    ['12.5', true],
+    ['.5', true],
+    ['', true],
+  ])('split and "Cash in" fields take %j: %s', (typed, taken) => {
+    const { engine } = setup();
+    engine.add('sugar', 2);
+    engine.setCashIn('50');
+    engine.setCashIn(typed);
+    expect(engine.getSnapshot().draft.cashIn).toBe(taken ? typed : '50');
+    engine.setSplit(true);
+    engine.setSplitAmount('card', '7');
+    engine.setSplitAmount('card', typed);
+    expect(engine.getSnapshot().draft.splitAmounts.card).toBe(taken ? typed : '7');
+  });
+
+  it.each<[string, boolean, Partial<Record<'cash' | 'mpesa' | 'card', string>>]>([
+    ['cash −200 and card 500', true, { cash: '-200', card: '500' }],
+    ['cash −200 and M-Pesa 500', true, { cash: '-200', mpesa: '500' }],
+    ['card 500 alone', true, { card: '500' }],
+    ['M-Pesa 301', true, { mpesa: '301' }],
+    ['cash 100 and card 200', false, { cash: '100', card: '200' }],
+  ])('on a 300 sale, a split of %s blocks Charge: %s', (_, blocked, amounts) => {
+    const { engine } = setup();
+    engine.add('sugar', 2);
+    engine.setSplit(true);
+    for (const [method, text] of Object.entries(amounts)) {
+      engine.setSplitAmount(method as 'cash' | 'mpesa' | 'card', text);
+    }
+    engine.setMpesaReceived(true);
+    const snap = engine.getSnapshot();
+    expect(snap.blocks.includes('split-exceeds')).toBe(blocked);
+    expect(Object.values(snap.draft.splitAmounts).every((t) => !t.startsWith('-'))).toBe(true);
+  });
+
+  it.each<[string, (engine: SaleEngine) => unknown]>([
+    ['Escape clears the sale', (e) => e.clear()],
+    [
+      'the sale is cleared, rung up again and charged',
+      (e) => {
+        e.clear();
+        e.add('sugar', 2);
+        return e.charge();
+      },
+    ],
+    ['Charge is pressed again', (e) => e.charge()],
+  ])('while a sale records, %s: one post, and the sale still finishes', async (_, act) => {
+    let release!: (value: unknown) => void;
+    const { engine, posts } = setup({ post: () => new Promise((resolve) => (release = resolve)) });
+    engine.add('sugar', 2);
+    const charged = engine.charge();
+    await act(engine);
+    expect(engine.getSnapshot()).toMatchObject({ recording: true, canCharge: false });
+    expect(engine.getSnapshot().lines).toEqual([expect.objectContaining({ qty: 2 })]);
+    release({ id: 's-1', total: 300 });
+    expect(await charged).toMatchObject({ kind: 'recorded' });
+    expect(posts).toHaveLength(1);
+    expect(engine.getSnapshot()).toMatchObject({
+      recording: false,
+      finished: { kind: 'recorded' },
+    });
+  });
+
+  it.each<[string, (engine: SaleEngine) => void]>([
+    ['a line is added', (e) => e.add('milk', 1)],
+    ['a line is scanned with a multiplier', (e) => e.addWithMultiplier('milk')],
+    ['a line is taken off', (e) => e.remove('sugar', 1)],
+    ['the method changes', (e) => e.setMethod('debt')],
+    ['split is turned on', (e) => e.setSplit(true)],
+    ['the phone is typed', (e) => e.setPhone('0712345678')],
+    ['cash in is typed', (e) => e.setCashIn('500')],
+  ])('while a sale records, nothing changes when %s', async (_, act) => {
+    let answer!: { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+    const { engine } = setup({
+      post: () => new Promise((resolve, reject) => (answer = { resolve, reject })),
+    });
+    engine.add('sugar', 2);
+    const before = engine.getSnapshot().draft;
+    const charged = engine.charge();
+    act(engine);
+    expect(engine.getSnapshot().draft).toBe(before);
+    // A failure leaves the sale exactly as charged, for correction.
+    answer.reject(new TypeError('Failed to fetch'));
+    await charged;
+    expect(engine.getSnapshot()).toMatchObject({ recording: false, error: 'Sale failed' });
+    expect(engine.getSnapshot().draft).toBe(before);
   });
 });

@@ -17,6 +17,7 @@ import {
   chargeBlocks,
   changeCartLine,
   emptyDraft,
+  isAmountText,
   phoneIsSendable,
   saleAmounts,
   saleLines,
@@ -158,7 +159,7 @@ export class SaleEngine {
 
   /** Adds units of a line, clamped to the units available. */
   add(key: string, count = 1): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = {
         ...this.state.draft,
         cart: changeCartLine(
@@ -177,7 +178,7 @@ export class SaleEngine {
    * search and sets the multiplier back to 1.
    */
   addWithMultiplier(key: string): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = {
         ...this.state.draft,
         cart: changeCartLine(
@@ -194,7 +195,7 @@ export class SaleEngine {
   }
 
   remove(key: string, count = 1): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = {
         ...this.state.draft,
         cart: changeCartLine(
@@ -209,7 +210,7 @@ export class SaleEngine {
   }
 
   setPhone(phone: string): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = { ...this.state.draft, phone };
       // Any edit of the phone clears the shown answer.
       this.state.lookup = { status: 'idle' };
@@ -217,14 +218,14 @@ export class SaleEngine {
   }
 
   setMethod(method: PaymentMethod): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = { ...this.state.draft, method };
     });
   }
 
   /** Toggling split clears the split amounts. */
   setSplit(split: boolean): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = {
         ...this.state.draft,
         split,
@@ -233,8 +234,10 @@ export class SaleEngine {
     });
   }
 
+  /** Refuses text that is not an amount of 0 or more; the field keeps what it held. */
   setSplitAmount(method: SplitMethod, text: string): void {
-    this.update(() => {
+    if (!isAmountText(text)) return;
+    this.editSale(() => {
       this.state.draft = {
         ...this.state.draft,
         splitAmounts: { ...this.state.draft.splitAmounts, [method]: text },
@@ -243,7 +246,8 @@ export class SaleEngine {
   }
 
   setCashIn(cashIn: string): void {
-    this.update(() => {
+    if (!isAmountText(cashIn)) return;
+    this.editSale(() => {
       this.state.draft = { ...this.state.draft, cashIn };
     });
   }
@@ -268,7 +272,7 @@ export class SaleEngine {
 
   /** The assistant ticks (or unticks) "received on the till". */
   setMpesaReceived(received: boolean): void {
-    this.update(() => {
+    this.editSale(() => {
       this.state.draft = { ...this.state.draft, mpesaManuallyConfirmed: received };
     });
   }
@@ -365,6 +369,9 @@ export class SaleEngine {
 
   /** Empties the sale: cart, phone, look-up, search, category, split, cash in, multiplier, method. */
   clear(): void {
+    // The sale is on its way: clearing now would let it record unseen and free Charge for a
+    // second post of the same goods.
+    if (this.state.recording) return;
     this.pendingKey = null;
     this.update(() => {
       this.state = { ...initialState(), finished: this.state.finished };
@@ -391,16 +398,33 @@ export class SaleEngine {
     });
   }
 
+  /**
+   * A change to what is being sold or how it is paid. Ignored while the sale records: the
+   * request already went out, so anything added now would be wiped unseen when it finishes.
+   */
+  private editSale(change: () => void): void {
+    if (this.state.recording) return;
+    this.update(change);
+  }
+
   private indexBook(): void {
     this.lineIndex = new Map((this.inputs.book?.rows ?? []).map((line) => [line.key, line]));
   }
 
-  /** Applies a change, clears M-Pesa confirmations when the M-Pesa amount moved, and publishes. */
+  /**
+   * Applies a change, clears M-Pesa confirmations when the M-Pesa amount moved and "Cash in"
+   * when no cash is due any more (a hidden field must not pay, give change or open the drawer),
+   * and publishes.
+   */
   private update(change: () => void): void {
     const before = this.snapshot.amounts.mpesaAmount;
     this.state = { ...this.state };
     change();
     let next = this.derive();
+    if (next.amounts.cashDue === 0 && this.state.draft.cashIn !== '') {
+      this.state.draft = { ...this.state.draft, cashIn: '' };
+      next = this.derive();
+    }
     if (next.amounts.mpesaAmount !== before) {
       const { draft } = this.state;
       if (draft.mpesaPromptSucceeded || draft.mpesaManuallyConfirmed) {

@@ -76,6 +76,23 @@ export function round2(value: number): number {
   return Math.round((value + Number.EPSILON) * 100) / 100;
 }
 
+// Digits with at most two decimals; a sign, a second point or any other character is not money.
+const AMOUNT_TEXT = /^(\d+(\.\d{0,2})?|\.\d{1,2})$/;
+
+/**
+ * Whether a split amount or "Cash in" may hold this text: empty, or an amount of 0 or more.
+ * A negative split part would let another part exceed the sale and still pass the sum check.
+ */
+export function isAmountText(text: string): boolean {
+  const trimmed = text.trim();
+  return trimmed === '' || AMOUNT_TEXT.test(trimmed);
+}
+
+/** The amount a typed field stands for; anything that is not an amount counts as 0. */
+export function amountOf(text: string): number {
+  return isAmountText(text) ? toNumber(text.trim()) : 0;
+}
+
 export function phoneDigits(phone: string): number {
   return phone.replace(/\D/g, '').length;
 }
@@ -103,9 +120,9 @@ export function saleAmounts(
   const subtotal = round2(lines.reduce((sum, { line, qty }) => sum + line.price * qty, 0));
   const units = lines.reduce((sum, { qty }) => sum + qty, 0);
   const split = {
-    cash: toNumber(draft.splitAmounts.cash),
-    mpesa: toNumber(draft.splitAmounts.mpesa),
-    card: toNumber(draft.splitAmounts.card),
+    cash: amountOf(draft.splitAmounts.cash),
+    mpesa: amountOf(draft.splitAmounts.mpesa),
+    card: amountOf(draft.splitAmounts.card),
   };
   const splitPaid = round2(split.cash + split.mpesa + split.card);
   let debt: number;
@@ -120,8 +137,11 @@ export function saleAmounts(
     mpesaAmount = draft.method === 'mpesa' ? subtotal : 0;
     cashDue = draft.method === 'cash' ? subtotal : 0;
   }
+  // Cash handed over only counts while cash is due: a hidden "Cash in" is no payment.
   const change =
-    draft.cashIn.trim() !== '' ? Math.max(0, round2(toNumber(draft.cashIn) - cashDue)) : 0;
+    cashDue > 0 && draft.cashIn.trim() !== ''
+      ? Math.max(0, round2(amountOf(draft.cashIn) - cashDue))
+      : 0;
   return { subtotal, units, splitPaid, debt, mpesaAmount, cashDue, change };
 }
 
@@ -171,7 +191,7 @@ export function buildSaleRequest(
   if (draft.split) {
     request.payments = SPLIT_METHODS.map((method) => ({
       method,
-      amount: toNumber(draft.splitAmounts[method]),
+      amount: amountOf(draft.splitAmounts[method]),
     })).filter((p) => p.amount > 0);
   }
   return request;

@@ -77,9 +77,8 @@ export function TakePaymentSheet({ onClose }: { onClose: () => void }) {
             <label key={method} className="till-label">
               {SPLIT_LABELS[method]}
               <input
-                type="number"
+                type="text"
                 inputMode="decimal"
-                min={0}
                 value={draft.splitAmounts[method]}
                 onChange={(event) => engine.setSplitAmount(method, event.target.value)}
               />

@@ -236,7 +236,7 @@ describe('counter till: charging, receipt and drawer', () => {
     const { user, printer, sales, search } = await renderTill();
     await typeKeys(user, ['3', '*', '{Enter}'], 200);
     await scan(user, SUGAR_CODE);
-    await user.type(screen.getByRole('spinbutton', { name: 'Cash in' }), '600');
+    await user.type(screen.getByRole('textbox', { name: 'Cash in' }), '600');
     expect(screen.getByText('Change KES 45')).toBeVisible();
     await user.keyboard('{F9}');
 

@@ -611,9 +611,8 @@ function CartPanel({
             <label key={method}>
               <span>{SPLIT_LABELS[method]}</span>
               <input
-                type="number"
+                type="text"
                 inputMode="decimal"
-                min={0}
                 className="tw-input"
                 value={draft.splitAmounts[method]}
                 onChange={(event) => engine.setSplitAmount(method, event.target.value)}
@@ -647,9 +646,8 @@ function CartPanel({
           <label>
             <span>Cash in</span>
             <input
-              type="number"
+              type="text"
               inputMode="decimal"
-              min={0}
               className="tw-input"
               placeholder={String(amounts.cashDue)}
               value={draft.cashIn}
