@@ -8,6 +8,10 @@ import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { meArea } from './routes/me';
 import { notificationControlsArea, notificationsArea } from './routes/notifications';
 import { mediaArea } from './routes/media';
+import { outletOrderControlsArea, outletOrdersArea } from './routes/outlet-orders';
+import { outletPointsArea } from './routes/outlet-points';
+import { outletRewardsArea } from './routes/outlet-rewards';
+import { outletWalletArea } from './routes/outlet-wallet';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
 import { supportArea } from './routes/support';
@@ -32,4 +36,9 @@ export const areas: readonly Area[] = [
   teamChatControlsArea,
   identityArea,
   identityControlsArea,
+  outletOrdersArea,
+  outletOrderControlsArea,
+  outletPointsArea,
+  outletRewardsArea,
+  outletWalletArea,
 ];

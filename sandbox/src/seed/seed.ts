@@ -5,6 +5,7 @@ import { accountsScenario } from './scenarios/accounts';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
+import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
 import { referenceScenario } from './scenarios/reference';
 
@@ -17,6 +18,7 @@ export const scenarios: readonly SeedScenario[] = [
   accountSettingsScenario,
   notificationsSupportChatScenario,
   identityScenario,
+  outletConsoleScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
