@@ -1,6 +1,6 @@
-import { RoleFrame } from '../core/session/role-frame';
+import { OutletFrame } from './outlet-frame';
 
-/** The outlet app; its frame and tabs arrive with their own work. */
+/** The outlet console, for the staff of a partner's branch. */
 export default function OutletApp() {
-  return <RoleFrame title="Partner outlet" />;
+  return <OutletFrame />;
 }
