@@ -346,10 +346,13 @@ export const outletConsoleScenario: SeedScenario = {
   description:
     "Faith Achieng's Sarit branch: deals, deal orders at every stage, customers with points and claimed deals, partner rewards, earnings and payouts",
   seed({ db, now }) {
-    seedBranch(db);
-    seedOrders(db, now);
-    seedPoints(db, now);
-    seedRewards(db, now);
-    seedWallet(db, now);
+    // One transaction, so a database file is written once rather than row by row.
+    db.transaction(() => {
+      seedBranch(db);
+      seedOrders(db, now);
+      seedPoints(db, now);
+      seedRewards(db, now);
+      seedWallet(db, now);
+    })();
   },
 };
