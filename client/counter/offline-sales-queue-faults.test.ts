@@ -134,7 +134,7 @@ describe.each([1, 2, 3, 4, 5])(
       const sugarBefore = unitsOnShelf(tillProducts.sugar);
       const start = Date.now() - 60 * 60 * 1000;
       let rung = 0;
-      const ringUp = (): QueuedSale => {
+      const ringUp = (): Promise<QueuedSale> => {
         rung += 1;
         // Every seventh sale sells a product taken off sale meanwhile: the platform refuses it.
         const product = rung % 7 === 0 ? tillProducts.offSale : tillProducts.sugar;
@@ -145,7 +145,7 @@ describe.each([1, 2, 3, 4, 5])(
         return queue.enqueue(sale, new Date(start + rung * 1000));
       };
 
-      const rungUp: QueuedSale[] = [];
+      const rungUp: Array<Promise<QueuedSale>> = [];
       for (let i = 0; i < 30; i += 1) rungUp.push(ringUp());
 
       let posts = 0;
@@ -160,20 +160,21 @@ describe.each([1, 2, 3, 4, 5])(
         await queue.sync(api);
       }
 
+      const all = await Promise.all(rungUp);
       const { queue: left, held } = queue.getSnapshot();
       expect(left).toEqual([]);
 
       const recorded = recordedSales();
       const recordedKeys = recorded.map((r) => r.idempotency_key);
       const heldKeys = held.map((h) => h.key);
-      const allKeys = rungUp.map((s) => s.key);
+      const allKeys = all.map((s) => s.key);
 
       // None lost, none twice, none both recorded and held.
       expect(new Set(recordedKeys).size).toBe(recordedKeys.length);
       expect([...recordedKeys, ...heldKeys].sort()).toEqual([...allKeys].sort());
 
       // Exactly the sales the platform refuses are held, with its reason.
-      const refused = rungUp.filter((s) => s.body.items[0].localProductId === tillProducts.offSale);
+      const refused = all.filter((s) => s.body.items[0].localProductId === tillProducts.offSale);
       expect(heldKeys).toEqual(refused.map((s) => s.key));
       for (const sale of held) expect(sale.reason).toBe('Paraffin 1L is no longer on sale.');
       expect(recorded.every((r) => !r.idempotency_key || allKeys.includes(r.idempotency_key))).toBe(
@@ -184,11 +185,11 @@ describe.each([1, 2, 3, 4, 5])(
       const order = recorded.map((r) => allKeys.indexOf(r.idempotency_key));
       expect(order).toEqual([...order].sort((a, b) => a - b));
       expect(recorded.map((r) => r.created_at)).toEqual(
-        rungUp.filter((s) => recordedKeys.includes(s.key)).map((s) => s.at),
+        all.filter((s) => recordedKeys.includes(s.key)).map((s) => s.at),
       );
 
       // The shelf lost exactly the units of the recorded sales.
-      const sugarSold = rungUp
+      const sugarSold = all
         .filter(
           (s) =>
             recordedKeys.includes(s.key) && s.body.items[0].localProductId === tillProducts.sugar,
@@ -196,7 +197,7 @@ describe.each([1, 2, 3, 4, 5])(
         .reduce((sum, s) => sum + s.body.items[0].qty, 0);
       expect(soldUnits(tillProducts.sugar)).toBe(sugarSold);
       expect(unitsOnShelf(tillProducts.sugar)).toBe(Math.max(0, sugarBefore - sugarSold));
-      expect(posts).toBeGreaterThan(rungUp.length);
+      expect(posts).toBeGreaterThan(all.length);
     });
   },
 );

@@ -44,9 +44,9 @@ function setup(online = true) {
 }
 
 describe('offline sales queue', () => {
-  it('queues a sale with its own key, the time rung up and the offline mark', () => {
+  it('queues a sale with its own key, the time rung up and the offline mark', async () => {
     const { queue, store } = setup();
-    const queued = queue.enqueue(sale('sugar', 2), new Date('2025-03-01T07:30:00Z'));
+    const queued = await queue.enqueue(sale('sugar', 2), new Date('2025-03-01T07:30:00Z'));
     expect(queued).toEqual({
       key: 'key-1',
       at: '2025-03-01T07:30:00.000Z',
@@ -56,17 +56,17 @@ describe('offline sales queue', () => {
     expect(queue.getSnapshot().reserved.get('sugar')).toBe(2);
   });
 
-  it('a failing store write throws and queues nothing, so the caller keeps the cart', () => {
+  it('a failing store write throws and queues nothing, so the caller keeps the cart', async () => {
     const { queue, store } = setup();
     store.failWrites = () => true;
-    expect(() => queue.enqueue(sale('sugar'))).toThrow();
+    await expect(queue.enqueue(sale('sugar'))).rejects.toThrow();
     expect(queue.getSnapshot().queue).toEqual([]);
   });
 
   it('refused for good, then the connection drops: the first is held with its reason, the second stays queued', async () => {
     const { queue } = setup();
-    queue.enqueue(sale('sugar'));
-    queue.enqueue(sale('milk'));
+    await queue.enqueue(sale('sugar'));
+    await queue.enqueue(sale('milk'));
     const { poster } = scriptedPoster(
       refused(422, { errors: ['Sugar 1kg is no longer sold here'] }),
       'drop',
@@ -92,7 +92,7 @@ describe('offline sales queue', () => {
     'status %i is held with the platform reason or the fallback',
     async (status, problem, reason) => {
       const { queue } = setup();
-      queue.enqueue(sale('sugar'));
+      await queue.enqueue(sale('sugar'));
       await queue.sync(scriptedPoster(refused(status, problem)).poster);
       expect(queue.getSnapshot().held[0].reason).toBe(reason);
       expect(queue.getSnapshot().queue).toEqual([]);
@@ -105,8 +105,8 @@ describe('offline sales queue', () => {
     ['an expired session', refused(401, { title: 'Unauthorized' })],
   ])('%s stops the sync and keeps the sale and those after it in order', async (_name, error) => {
     const { queue } = setup();
-    queue.enqueue(sale('a'));
-    queue.enqueue(sale('b'));
+    await queue.enqueue(sale('a'));
+    await queue.enqueue(sale('b'));
     const { poster, attempts } = scriptedPoster(error);
     await queue.sync(poster);
     expect(attempts).toHaveLength(1);
@@ -116,7 +116,7 @@ describe('offline sales queue', () => {
 
   it('replays a sale whose answer was lost with the same key', async () => {
     const { queue } = setup();
-    queue.enqueue(sale('sugar'));
+    await queue.enqueue(sale('sugar'));
     const { poster, attempts } = scriptedPoster('drop', 'ok');
     await queue.sync(poster);
     await queue.sync(poster);
@@ -126,10 +126,10 @@ describe('offline sales queue', () => {
 
   it('keeps a sale queued while a sync runs, and posts in the order rung up', async () => {
     const { queue } = setup();
-    queue.enqueue(sale('a'));
+    await queue.enqueue(sale('a'));
     const { poster, attempts } = scriptedPoster(() => {
       // Rung up while the first sale is on the wire.
-      if (attempts.length === 1) queue.enqueue(sale('b'));
+      if (attempts.length === 1) void queue.enqueue(sale('b'));
     });
     await queue.sync(poster);
     expect(attempts.map((a) => a.body.items[0].localProductId)).toEqual(['a', 'b']);
@@ -138,9 +138,9 @@ describe('offline sales queue', () => {
 
   it('keeps a sale queued during a sync that then stops', async () => {
     const { queue } = setup();
-    queue.enqueue(sale('a'));
+    await queue.enqueue(sale('a'));
     const { poster } = scriptedPoster(() => {
-      queue.enqueue(sale('b'));
+      void queue.enqueue(sale('b'));
     }, 'drop');
     await queue.sync(poster);
     expect(queue.getSnapshot().queue.map((q) => q.body.items[0].localProductId)).toEqual(['b']);
@@ -148,7 +148,7 @@ describe('offline sales queue', () => {
 
   it('runs one sync at a time and none offline', async () => {
     const { queue, state } = setup();
-    queue.enqueue(sale('a'));
+    await queue.enqueue(sale('a'));
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
     const attempts: string[] = [];
@@ -167,15 +167,15 @@ describe('offline sales queue', () => {
     expect(attempts).toEqual(['key-1']);
 
     state.online = false;
-    queue.enqueue(sale('b'));
+    await queue.enqueue(sale('b'));
     await queue.sync(poster);
     expect(attempts).toEqual(['key-1']);
   });
 
   it('retry held moves the sale to the end of the queue without its reason and syncs; discard sends nothing', async () => {
     const { queue } = setup();
-    queue.enqueue(sale('a'));
-    queue.enqueue(sale('b'));
+    await queue.enqueue(sale('a'));
+    await queue.enqueue(sale('b'));
     await queue.sync(
       scriptedPoster(refused(422, { detail: 'No stock' }), refused(422, { detail: 'No stock' }))
         .poster,
@@ -185,13 +185,13 @@ describe('offline sales queue', () => {
     const { poster, attempts } = scriptedPoster('ok');
     await queue.retryHeld('key-1', poster);
     expect(attempts).toEqual([{ key: 'key-1', body: expect.objectContaining({ offline: true }) }]);
-    queue.discardHeld('key-2');
+    await queue.discardHeld('key-2');
     expect(queue.getSnapshot()).toMatchObject({ queue: [], held: [] });
   });
 
   it('a held sale that cannot be written stays queued rather than being dropped', async () => {
     const { queue, store } = setup();
-    queue.enqueue(sale('a'));
+    await queue.enqueue(sale('a'));
     store.failWrites = (key) => key === HELD_KEY;
     await queue.sync(scriptedPoster(refused(422, { detail: 'No' })).poster);
     expect(queue.getSnapshot().queue.map((q) => q.key)).toEqual(['key-1']);

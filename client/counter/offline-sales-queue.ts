@@ -2,6 +2,7 @@ import type { ApiClient } from '../core/api/api-client';
 import { ApiError, errorMessage } from '../core/api/api-error';
 import type { SaleRequest } from './sale-engine';
 import { reservedUnits } from './sale-engine';
+import { hostSalesJournal, replayJournal, type SalesJournal } from './sales-journal';
 
 export const QUEUE_KEY = 'tw_offline_sales';
 export const HELD_KEY = 'tw_offline_sales_held';
@@ -40,13 +41,15 @@ interface QueueOptions {
   isOnline?: () => boolean;
   now?: () => Date;
   newKey?: () => string;
+  /** The host's durable journal; without one the store alone holds the queue. */
+  journal?: SalesJournal | null;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function isQueuedSale(value: unknown): value is QueuedSale {
+export function isQueuedSale(value: unknown): value is QueuedSale {
   return (
     isObject(value) &&
     typeof value.key === 'string' &&
@@ -70,6 +73,9 @@ export class OfflineSalesQueue {
   private readonly isOnline: () => boolean;
   private readonly now: () => Date;
   private readonly newKey: () => string;
+  private readonly journal: SalesJournal | null;
+  /** Settles once the journal has been replayed into the queue; every change waits for it. */
+  readonly ready: Promise<void>;
   private readonly listeners = new Set<() => void>();
   private syncing = false;
   private posted = 0;
@@ -81,7 +87,9 @@ export class OfflineSalesQueue {
     this.isOnline = options.isOnline ?? (() => globalThis.navigator?.onLine ?? true);
     this.now = options.now ?? (() => new Date());
     this.newKey = options.newKey ?? (() => globalThis.crypto.randomUUID());
+    this.journal = options.journal ?? null;
     this.snapshot = this.buildSnapshot();
+    this.ready = this.journal ? this.replay(this.journal) : Promise.resolve();
   }
 
   subscribe = (listener: () => void): (() => void) => {
@@ -97,17 +105,27 @@ export class OfflineSalesQueue {
   }
 
   /**
-   * Queues a sale rung up offline. Throws when the store refuses the write: the caller keeps
-   * the cart, since nothing was recorded anywhere.
+   * Queues a sale rung up offline: first durably in the host's journal, then in the store.
+   * Rejects when either refuses: the caller keeps the cart, since nothing counts as recorded.
    */
-  enqueue(sale: SaleRequest, at: Date = this.now()): QueuedSale {
+  async enqueue(sale: SaleRequest, at: Date = this.now()): Promise<QueuedSale> {
     const when = at.toISOString();
     const queued: QueuedSale = {
       key: this.newKey(),
       at: when,
       body: { ...sale, at: when, offline: true },
     };
-    this.writeList(QUEUE_KEY, [...this.readQueue(), queued]);
+    if (this.journal) {
+      await this.ready;
+      await this.journal.append({ sale: queued });
+    }
+    try {
+      this.writeList(QUEUE_KEY, [...this.readQueue(), queued]);
+    } catch (error) {
+      // The till tells the cashier nothing was saved; a later start must not replay it.
+      await this.journal?.append({ done: queued.key }).catch(() => undefined);
+      throw error;
+    }
     this.publish();
     return queued;
   }
@@ -118,6 +136,7 @@ export class OfflineSalesQueue {
    * the order of posting stays the order of ringing up.
    */
   async sync(api: SalePoster): Promise<void> {
+    if (this.journal) await this.ready;
     if (this.syncing || !this.isOnline() || this.readQueue().length === 0) return;
     this.syncing = true;
     this.publish();
@@ -136,6 +155,8 @@ export class OfflineSalesQueue {
           break;
         }
         this.posted += 1;
+        // Not waited for: a mark lost to a crash only replays the sale under its own key.
+        this.journal?.append({ done: sale.key }).catch(() => undefined);
         // A failed removal would post the same sale again at once; leave it for the next
         // sync, whose replay carries the same key and is recognised by the platform.
         if (!this.tryRemoveFromQueue(sale.key)) break;
@@ -166,8 +187,15 @@ export class OfflineSalesQueue {
     await this.sync(api);
   }
 
-  /** Forgets a held sale on a person's say-so; nothing is sent. */
-  discardHeld(key: string): void {
+  /**
+   * Forgets a held sale on a person's say-so; nothing is sent. The journal learns it first, or a
+   * later start would bring the sale back. Rejects, keeping the sale, when the journal refuses.
+   */
+  async discardHeld(key: string): Promise<void> {
+    if (this.journal) {
+      await this.ready;
+      await this.journal.append({ done: key });
+    }
     try {
       this.writeList(
         HELD_KEY,
@@ -193,6 +221,42 @@ export class OfflineSalesQueue {
           heldAt: typeof held.heldAt === 'string' ? held.heldAt : held.at,
         };
       });
+  }
+
+  /**
+   * Puts journaled sales that the store lost back into the queue, in the order rung up, then
+   * drops what the journal no longer needs. A journal that cannot be read leaves the store as
+   * it is: the next start tries again.
+   */
+  private async replay(journal: SalesJournal): Promise<void> {
+    let lines: string[];
+    try {
+      lines = await journal.read();
+    } catch {
+      return;
+    }
+    const { restore, open, compactable } = replayJournal(
+      lines,
+      { queue: this.readQueue(), held: this.readHeld() },
+      isQueuedSale,
+    );
+    if (restore.length > 0) {
+      // Each goes before the first queued sale rung up after it; the rest keep their order.
+      const queue = this.readQueue();
+      for (const sale of restore) {
+        const later = queue.findIndex((queued) => queued.at > sale.at);
+        queue.splice(later < 0 ? queue.length : later, 0, sale);
+      }
+      try {
+        this.writeList(QUEUE_KEY, queue);
+      } catch {
+        // The journal keeps them open; the next start replays them again.
+      }
+      this.publish();
+    }
+    if (compactable) {
+      await journal.rewrite(open.map((sale) => ({ sale }))).catch(() => undefined);
+    }
   }
 
   private tryHold(sale: QueuedSale, reason: string): boolean {
@@ -258,6 +322,6 @@ let shared: OfflineSalesQueue | undefined;
 
 /** The one queue of the running client, so that one sync runs at a time across all views. */
 export function offlineSalesQueue(): OfflineSalesQueue {
-  shared ??= new OfflineSalesQueue();
+  shared ??= new OfflineSalesQueue({ journal: hostSalesJournal() });
   return shared;
 }

@@ -451,11 +451,11 @@ describe('phone till', () => {
     serveTill();
     const queue = new OfflineSalesQueue();
     setOnline(false);
-    queue.enqueue({
+    await queue.enqueue({
       items: [{ source: 'local', localProductId: 'milk', qty: 1 }],
       paymentMethod: 'cash',
     });
-    queue.enqueue({
+    await queue.enqueue({
       items: [{ source: 'local', localProductId: 'milk', qty: 2 }],
       paymentMethod: 'cash',
     });

@@ -327,10 +327,16 @@ export class SaleEngine {
 
     if (!this.deps.isOnline()) {
       let queued: QueuedSale;
+      // Charge stays blocked until the sale is on the disk, so it cannot be queued twice.
+      this.update(() => {
+        this.state.recording = true;
+        this.state.error = null;
+      });
       try {
-        queued = this.deps.queue.enqueue(request, now);
+        queued = await this.deps.queue.enqueue(request, now);
       } catch {
         this.update(() => {
+          this.state.recording = false;
           this.state.error = STORE_REFUSED_SALE;
         });
         return null;

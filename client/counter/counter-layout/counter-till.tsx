@@ -326,7 +326,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
         <HeldSalesSheet
           held={offline.held}
           onRetry={(key) => void till.queue.retryHeld(key, api)}
-          onDiscard={(key) => till.queue.discardHeld(key)}
+          onDiscard={(key) => void till.queue.discardHeld(key).catch(() => undefined)}
           onClose={() => setHeldSheet(false)}
         />
       ) : null}

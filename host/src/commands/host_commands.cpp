@@ -1,5 +1,6 @@
 #include "commands/host_commands.h"
 
+#include "commands/arguments.h"
 #include "commands/print_tcp.h"
 #include "commands/printers.h"
 
@@ -21,6 +22,7 @@ std::vector<HostCommand> host_commands(const CommandBackends& backends) {
   Network* network = &backends.network;
   SaveDialog* dialog = &backends.save_dialog;
   FileWriter* writer = &backends.file_writer;
+  JournalFile* journal = &backends.sales_journal;
   return {
       {"list_printers", RunsOn::kMainThread,
        [printing](const Json&) -> Outcome<PreparedCall> {
@@ -44,6 +46,25 @@ std::vector<HostCommand> host_commands(const CommandBackends& backends) {
                                           [dialog, writer](const auto& request) {
                                             return save_file(request, *dialog, *writer);
                                           });
+       }},
+      // Durable before the till says "Saved offline"; a worker, since fsync may take a while.
+      {"sales_journal_append", RunsOn::kWorker,
+       [journal](const Json& args) {
+         return prepared<JournalAppendRequest>(
+             parse_sales_journal_append(args),
+             [journal](const auto& request) { return sales_journal_append(request, *journal); });
+       }},
+      {"sales_journal_read", RunsOn::kWorker,
+       [journal](const Json& args) -> Outcome<PreparedCall> {
+         const Arguments arguments("sales_journal_read", args);
+         if (auto error = arguments.shape_error()) return Outcome<PreparedCall>::failure(*error);
+         return PreparedCall([journal] { return sales_journal_read(*journal); });
+       }},
+      {"sales_journal_rewrite", RunsOn::kWorker,
+       [journal](const Json& args) {
+         return prepared<JournalRewriteRequest>(
+             parse_sales_journal_rewrite(args),
+             [journal](const auto& request) { return sales_journal_rewrite(request, *journal); });
        }},
   };
 }

@@ -7,6 +7,7 @@
 #include "commands/command_result.h"
 #include "commands/network.h"
 #include "commands/printing_system.h"
+#include "commands/sales_journal.h"
 #include "commands/save_file.h"
 
 namespace tawindo::commands {
@@ -27,10 +28,12 @@ struct CommandBackends {
   Network& network;
   SaveDialog& save_dialog;
   FileWriter& file_writer;
+  JournalFile& sales_journal;
 };
 
-// `list_printers`, `print_raw`, `print_tcp` and `save_file`. The back ends must outlive the
-// calls, which may run on several worker threads at once.
+// `list_printers`, `print_raw`, `print_tcp`, `save_file` and the till's sales journal
+// (`sales_journal_append`, `sales_journal_read`, `sales_journal_rewrite`). The back ends must
+// outlive the calls, which may run on several worker threads at once.
 std::vector<HostCommand> host_commands(const CommandBackends& backends);
 
 }  // namespace tawindo::commands

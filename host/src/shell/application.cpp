@@ -27,7 +27,11 @@ gboolean on_stop_signal(gpointer data) {
 
 Application::Application()
     : application_(gtk_application_new(std::string(identity::kApplicationId).c_str(),
-                                       G_APPLICATION_HANDLES_COMMAND_LINE)) {
+                                       G_APPLICATION_HANDLES_COMMAND_LINE)),
+      // Beside the web view's own stores, in the per-user folder named after the application.
+      sales_journal_(
+          std::string(g_get_user_data_dir()) + "/" + std::string(identity::kApplicationId),
+          "sales-journal.jsonl") {
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
 }
 
@@ -100,8 +104,8 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
                                                   startup::content_security_policy(api_origin));
   const std::string development_server = build_config::kDevelopmentServerUrl;
   bridge_ = std::make_unique<bridge::PageBridge>(
-      commands::host_commands({printing_, network_, save_dialog_, file_writer_}), *this, executor_,
-      startup::origin_of(development_server));
+      commands::host_commands({printing_, network_, save_dialog_, file_writer_, sales_journal_}),
+      *this, executor_, startup::origin_of(development_server));
   bridge_->accept_arguments(arguments);
 
   WindowOptions options;

@@ -10,6 +10,7 @@
 #include "bridge/page_bridge.h"
 #include "platform/cups/cups_printing_system.h"
 #include "platform/posix/posix_file_writer.h"
+#include "platform/posix/posix_journal_file.h"
 #include "platform/posix/posix_network.h"
 #include "shell/dialogs.h"
 #include "shell/glib_executor.h"
@@ -43,6 +44,7 @@ class Application final : public bridge::HostShell {
   platform::CupsPrintingSystem printing_;
   platform::PosixNetwork network_;
   platform::PosixFileWriter file_writer_;
+  platform::PosixJournalFile sales_journal_;
   GtkWindow* window_handle_ = nullptr;
   NativeSaveDialog save_dialog_{window_handle_};
   std::unique_ptr<assets::AssetServer> assets_;
