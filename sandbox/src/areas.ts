@@ -1,6 +1,9 @@
 import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
 import { authArea } from './routes/auth';
+import { consumerHomeArea } from './routes/consumer-home';
+import { consumerSearchArea } from './routes/consumer-search';
+import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
@@ -41,4 +44,7 @@ export const areas: readonly Area[] = [
   outletPointsArea,
   outletRewardsArea,
   outletWalletArea,
+  consumerHomeArea,
+  consumerStatusArea,
+  consumerSearchArea,
 ];

@@ -13,6 +13,7 @@ import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader } from '../http/validate';
+import { causesSupported, customerLocation, updateCustomerLocation } from './consumer-home';
 import { kioskCaller } from './kiosk-access';
 
 // The signed-in user's own settings: notification channels, handles, PIN and phone changes
@@ -71,6 +72,8 @@ function consumerProfile(ctx: RouteContext) {
     avatarUrl: user.avatar_url,
     username: userUsername(db, user.id),
     referralCode: user.referral_code,
+    ...customerLocation(db, user.id),
+    causesSupported: causesSupported(db, user.id),
   };
 }
 
@@ -279,17 +282,21 @@ export const accountSettingsArea: Area = {
       method: 'PATCH',
       path: '/consumer/profile',
       access: 'user',
-      summary: "Set the customer's username.",
-      accepts: 'username (3–30 lower-case letters and digits)',
+      summary: "Set the customer's username, or where the customer shops from.",
+      accepts:
+        'username (3–30 lower-case letters and digits), or neighborhoodId, or lat and lng (a pin)',
       answers: {
         200: 'the profile, as GET /consumer/profile',
         403: NOT_A_CONSUMER,
         409: 'the username is taken',
-        422: 'username not 3–30 lower-case letters and digits',
+        422: 'username not 3–30 lower-case letters and digits; unknown area; position out of range',
       },
       handle(ctx) {
         const profile = consumerProfile(ctx);
-        claimUsername(ctx.services.db, { userId: profile.id }, readUsername(ctx));
+        const { db } = ctx.services;
+        if (!updateCustomerLocation(db, profile.id, new BodyReader(ctx.body))) {
+          claimUsername(db, { userId: profile.id }, readUsername(ctx));
+        }
         return ok(consumerProfile(ctx));
       },
     },

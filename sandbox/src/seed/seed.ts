@@ -2,6 +2,7 @@ import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
+import { consumerHomeScenario } from './scenarios/consumer-home';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
@@ -19,6 +20,7 @@ export const scenarios: readonly SeedScenario[] = [
   notificationsSupportChatScenario,
   identityScenario,
   outletConsoleScenario,
+  consumerHomeScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
