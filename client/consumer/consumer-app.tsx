@@ -1,6 +1,17 @@
-import { RoleFrame } from '../core/session/role-frame';
+import { SettingsScreen } from '../core/settings/settings-screen';
+import { ProfilePromptCard } from '../core/settings/profile-prompt';
+import { TermsScreen } from '../core/settings/terms-screen';
+import { AccountHub } from './account-hub';
+import { ConsumerFrame } from './consumer-frame';
+import { StatusTab } from './status-tab';
 
-/** The consumer app; its frame and tabs arrive with their own work. */
+/** The consumer app. */
 export default function ConsumerApp() {
-  return <RoleFrame title="Customer" />;
+  return (
+    <ConsumerFrame
+      views={{ status: <StatusTab />, profile: <AccountHub />, terms: <TermsScreen /> }}
+      settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
+      profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}
+    />
+  );
 }

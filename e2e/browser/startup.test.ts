@@ -55,13 +55,15 @@ test('the right side panel shows only on windows at least 1280 pixels wide', asy
     await page.reload();
     await signIn(page, persona.phone, persona.pin);
     await expect(page.getByRole('heading', SIGN_IN_HEADING)).toHaveCount(0);
+    // The role view loads on demand; its frame is there once the main navigation is.
+    await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
     await page.waitForLoadState('networkidle');
     if ((await panel.count()) > 0) {
       found = true;
       break;
     }
   }
-  test.skip(!found, 'no role view gives the desktop frame a side panel yet');
+  expect(found, 'the consumer view gives the desktop frame a side panel').toBe(true);
   await page.setViewportSize({ width: 1100, height: 860 });
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
   await expect(panel).toHaveCount(0);

@@ -1,0 +1,336 @@
+import { useEffect, type ReactNode } from 'react';
+import { NotificationBell } from '../core/notifications/notification-bell';
+import { NotificationsScreen } from '../core/notifications/notifications-screen';
+import { SupportScreen } from '../core/notifications/support-screen';
+import { useSession } from '../core/session/session-context';
+import { DesktopFrame, type NavSection } from '../core/startup/desktop-frame';
+import { FormatSwitch } from '../core/startup/format-switch';
+import { useLayoutFormat } from '../core/startup/layout-format';
+import {
+  onLinkArrived,
+  takePendingPurchase,
+  takeSharedLink,
+  takeSharedStatus,
+} from '../core/startup/link-router';
+import { PhoneFrame } from '../core/startup/phone-frame';
+import { Avatar } from '../core/widgets/avatar';
+import { EmptyText } from '../core/widgets/empty-text';
+import { Logo } from '../core/widgets/logo';
+import { Screen } from '../core/widgets/screen';
+import { TabBar } from '../core/widgets/tab-bar';
+import { ConsumerHome } from './consumer-home';
+import {
+  ConsumerNavigationProvider,
+  useConsumerNavigation,
+  type ConsumerNavigation,
+} from './consumer-navigation';
+import { consumerPlaceFor } from './consumer-notification-target';
+import {
+  CONSUMER_TABS,
+  RAIL_GROUPS,
+  SUB_VIEW_ICONS,
+  subViewTitle,
+  tabLabel,
+  type ConsumerSubView,
+  type ConsumerTab,
+  type DealsFilter,
+} from './consumer-places';
+import { ConsumerOverlays } from './consumer-overlays';
+import './consumer-frame.css';
+
+/** Where the settings screen may send the user. */
+export type SettingsTarget = 'notifications' | 'support' | 'terms';
+
+export interface ConsumerFrameProps {
+  /**
+   * The tabs and views that other parts of the consumer app provide. A tab or view without one
+   * says that it is not available in this version.
+   */
+  views?: Partial<Record<Exclude<ConsumerTab, 'home'> | ConsumerSubView, ReactNode>>;
+  /** The settings screen, given where it may lead. */
+  settings?: (navigate: (target: SettingsTarget) => void) => ReactNode;
+  /** The "Finish your account" prompt on Home: its address step opens the address view. */
+  profilePrompt?: (open: (step: 'address' | 'name') => void) => ReactNode;
+}
+
+export const UNAVAILABLE_NOTE = 'This section is not available in this version.';
+
+const FILTER_NAMES: Record<DealsFilter, string> = {
+  products: 'Products',
+  events: 'Experiences',
+  stays: 'Stays',
+};
+
+/** A tab names itself (the phone header shows the logo); a view's title is in its header. */
+function Unavailable({ title, note }: { title?: string; note?: ReactNode }) {
+  return (
+    <div className="consumer-unavailable">
+      {title ? <h2>{title}</h2> : null}
+      {note}
+      <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText>
+    </div>
+  );
+}
+
+/** Until the cart is built the cart entry shows an empty one. */
+export function CartSummary() {
+  return (
+    <div className="consumer-cart-summary">
+      <h2>Your cart</h2>
+      <p className="tw-small">Nothing in it yet</p>
+      <p className="consumer-cart-empty">Things you add stay here while you look around.</p>
+    </div>
+  );
+}
+
+/** The greeting's name: the first word of the trimmed full name. */
+export function firstName(fullName: string | null | undefined): string | null {
+  const word = (fullName ?? '').trim().split(/\s+/)[0];
+  return word ? word : null;
+}
+
+/** The consumer app: its tabs, the views over them, the rail, the side cart and both layouts. */
+export function ConsumerFrame(props: ConsumerFrameProps) {
+  return (
+    <ConsumerNavigationProvider>
+      <FrameBody {...props} />
+    </ConsumerNavigationProvider>
+  );
+}
+
+/** Takes what links brought, each once: on first display and after every link. */
+function useIncomingTargets(nav: ConsumerNavigation, openSharedStatus: (id: string) => void) {
+  const { go, openDeals, openShop } = nav;
+  useEffect(() => {
+    const take = () => {
+      const shared = takeSharedLink();
+      if (shared) go({ target: shared });
+      const status = takeSharedStatus();
+      if (status) openSharedStatus(status);
+      const purchase = takePendingPurchase();
+      if (purchase) {
+        if (purchase.source === 'hq') openDeals('products', purchase.name);
+        else openShop(purchase.kioskId, purchase.name);
+      }
+    };
+    take();
+    return onLinkArrived(take);
+  }, [go, openDeals, openShop, openSharedStatus]);
+}
+
+function FrameBody(props: ConsumerFrameProps) {
+  const nav = useConsumerNavigation();
+  const { desktop } = useLayoutFormat();
+  const { openViewer } = nav;
+  useIncomingTargets(nav, (id) => openViewer({ source: { type: 'shared', postId: id } }));
+
+  const subContent = nav.sub ? <SubViewContent sub={nav.sub} {...props} /> : null;
+  const tabContent = <TabContent tab={nav.tab} {...props} />;
+  const layout = desktop ? (
+    <DesktopLayout subContent={subContent} tabContent={tabContent} />
+  ) : (
+    <PhoneLayout subContent={subContent} tabContent={tabContent} />
+  );
+  return (
+    <>
+      {layout}
+      <ConsumerOverlays />
+    </>
+  );
+}
+
+function TabContent({ tab, views, profilePrompt }: { tab: ConsumerTab } & ConsumerFrameProps) {
+  const nav = useConsumerNavigation();
+  if (tab === 'home') {
+    return (
+      <ConsumerHome
+        prompt={profilePrompt?.((step) =>
+          nav.openSub(step === 'address' ? 'home-address' : 'settings'),
+        )}
+      />
+    );
+  }
+  if (views?.[tab]) return <>{views[tab]}</>;
+  if (tab === 'cart') return <CartSummary />;
+  if (tab === 'deals') {
+    return (
+      <Unavailable
+        title="Deals"
+        note={
+          <p className="tw-small">
+            {FILTER_NAMES[nav.dealsFilter]}
+            {nav.dealsSearch ? ` · “${nav.dealsSearch}”` : ''}
+          </p>
+        }
+      />
+    );
+  }
+  return <Unavailable title={tabLabel(tab)} />;
+}
+
+function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & ConsumerFrameProps) {
+  const nav = useConsumerNavigation();
+  switch (sub) {
+    case 'notifications':
+      return (
+        <NotificationsScreen
+          resolveTarget={(notification) => {
+            const place = consumerPlaceFor(notification);
+            return place ? () => nav.go(place) : null;
+          }}
+        />
+      );
+    case 'support':
+      return views?.support ?? <SupportScreen />;
+    case 'settings':
+      return (
+        settings?.((target) => nav.openSub(target)) ??
+        views?.settings ?? <Unavailable title="Settings" />
+      );
+    case 'shop':
+      return (
+        views?.shop ?? (
+          <Unavailable
+            note={nav.shop.search ? <p className="tw-small">“{nav.shop.search}”</p> : null}
+          />
+        )
+      );
+    default:
+      return <>{views?.[sub] ?? <Unavailable />}</>;
+  }
+}
+
+function Greeting() {
+  const { profile } = useSession();
+  const name = firstName(profile?.fullName);
+  return name ? <span className="consumer-greeting">Hi, {name}</span> : null;
+}
+
+function HeaderButtons() {
+  const nav = useConsumerNavigation();
+  const { profile } = useSession();
+  return (
+    <>
+      <button
+        type="button"
+        className="consumer-head-button"
+        aria-label="Me"
+        onClick={() => nav.openSub('profile')}
+      >
+        <Avatar
+          src={profile?.avatarUrl as string | undefined}
+          name={profile?.fullName}
+          size="small"
+        />
+      </button>
+      <NotificationBell onOpen={() => nav.openSub('notifications')} />
+    </>
+  );
+}
+
+function PhoneLayout({ subContent, tabContent }: { subContent: ReactNode; tabContent: ReactNode }) {
+  const nav = useConsumerNavigation();
+  return (
+    <PhoneFrame>
+      <div className="consumer-phone">
+        {nav.sub ? (
+          <Screen title={subViewTitle(nav.sub)} onBack={nav.back}>
+            {subContent}
+          </Screen>
+        ) : (
+          <>
+            <Screen
+              title={
+                <span className="consumer-title">
+                  <span className="consumer-phone-logo">
+                    <Logo />
+                  </span>
+                  <Greeting />
+                </span>
+              }
+              right={<HeaderButtons />}
+            >
+              {tabContent}
+            </Screen>
+            <TabBar
+              tabs={CONSUMER_TABS}
+              active={nav.tab}
+              onChange={nav.openTab}
+              label="Customer sections"
+            />
+          </>
+        )}
+      </div>
+    </PhoneFrame>
+  );
+}
+
+type NavKey = `tab:${ConsumerTab}` | `sub:${ConsumerSubView}`;
+
+function DesktopLayout({
+  subContent,
+  tabContent,
+}: {
+  subContent: ReactNode;
+  tabContent: ReactNode;
+}) {
+  const nav = useConsumerNavigation();
+  const sections: NavSection<NavKey>[] = [
+    {
+      entries: CONSUMER_TABS.map((t) => ({
+        key: `tab:${t.key}` as const,
+        label: t.label,
+        icon: t.icon,
+      })),
+    },
+    ...RAIL_GROUPS.map((group) => ({
+      label: group.label,
+      entries: group.entries.map((entry) => ({
+        key: `sub:${entry.sub}` as const,
+        label: entry.label,
+        icon: SUB_VIEW_ICONS[entry.sub],
+      })),
+    })),
+  ];
+  // A tab is marked only while no view is open over it.
+  const active: NavKey = nav.sub ? `sub:${nav.sub}` : `tab:${nav.tab}`;
+  const navigate = (key: NavKey) => {
+    const [kind, name] = key.split(':') as ['tab', ConsumerTab] | ['sub', ConsumerSubView];
+    if (kind === 'tab') nav.openTab(name);
+    else nav.openSub(name);
+  };
+
+  const main = nav.sub ? (
+    <Screen title={subViewTitle(nav.sub)} onBack={nav.back}>
+      {subContent}
+    </Screen>
+  ) : (
+    <Screen
+      title={
+        <span className="consumer-title">
+          {tabLabel(nav.tab)}
+          <Greeting />
+        </span>
+      }
+      right={<HeaderButtons />}
+    >
+      {tabContent}
+    </Screen>
+  );
+
+  return (
+    <DesktopFrame
+      sections={sections}
+      active={active}
+      onNavigate={navigate}
+      navFooter={<FormatSwitch />}
+      panel={
+        <div className="consumer-side-cart">
+          <CartSummary />
+        </div>
+      }
+    >
+      {main}
+    </DesktopFrame>
+  );
+}

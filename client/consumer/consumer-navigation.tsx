@@ -1,0 +1,152 @@
+import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
+import type { ViewerSource } from '../core/status/status-types';
+import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
+import {
+  subViewTitle,
+  type ConsumerPlace,
+  type ConsumerSubView,
+  type ConsumerTab,
+  type DealsFilter,
+  type TargetKind,
+} from './consumer-places';
+
+/** The status viewer as the frame opens it, with where its two actions lead. */
+export interface OpenViewer {
+  /** A given source, the customer's own feed opened at a reel, or a shared post's id. */
+  source:
+    ViewerSource | { type: 'consumer-feed'; start: number } | { type: 'shared'; postId: string };
+  /** Shown above a search's posts. */
+  title?: string;
+  onOpenOutlet?: (outletId: string) => void;
+  onOpenItem?: (subject: string, itemId: string) => void;
+}
+
+export interface ConsumerNavigation {
+  tab: ConsumerTab;
+  /** The view open over the tab, or null. */
+  sub: ConsumerSubView | null;
+  depth: number;
+  dealsFilter: DealsFilter;
+  dealsSearch: string;
+  /** The outlet the Outlets view opens on, and the product search within it. */
+  shop: { outletId: string | null; search: string };
+  /** The shared item whose sheet is open. */
+  target: { kind: TargetKind; id: string } | null;
+  viewer: OpenViewer | null;
+  searchOpen: boolean;
+  openTab: (tab: ConsumerTab) => void;
+  openSub: (sub: ConsumerSubView) => void;
+  openDeals: (filter: DealsFilter, search?: string) => void;
+  openShop: (outletId: string | null, search?: string) => void;
+  openTarget: (target: { kind: TargetKind; id: string } | null) => void;
+  openViewer: (viewer: OpenViewer | null) => void;
+  setSearchOpen: (open: boolean) => void;
+  go: (place: ConsumerPlace) => void;
+  back: () => boolean;
+}
+
+const NavigationContext = createContext<ConsumerNavigation | null>(null);
+
+/** The consumer app's place: the tab, the views over it and what the frame holds open. */
+export function ConsumerNavigationProvider({
+  initialTab = 'home',
+  children,
+}: {
+  initialTab?: ConsumerTab;
+  children: ReactNode;
+}) {
+  const [tab, setTab] = useState<ConsumerTab>(initialTab);
+  const stack = useSubScreenStack<ConsumerSubView>(subViewTitle);
+  const { setSub, back, sub, depth } = stack;
+  const [dealsFilter, setDealsFilter] = useState<DealsFilter>('products');
+  const [dealsSearch, setDealsSearch] = useState('');
+  const [shop, setShop] = useState<{ outletId: string | null; search: string }>({
+    outletId: null,
+    search: '',
+  });
+  const [target, openTarget] = useState<{ kind: TargetKind; id: string } | null>(null);
+  const [viewer, openViewer] = useState<OpenViewer | null>(null);
+  const [searchOpen, setSearchOpen] = useState(false);
+
+  const openTab = useCallback(
+    (next: ConsumerTab) => {
+      setSub(null);
+      setTab(next);
+    },
+    [setSub],
+  );
+  const openSub = useCallback((next: ConsumerSubView) => setSub(next), [setSub]);
+  const openDeals = useCallback(
+    (filter: DealsFilter, search = '') => {
+      setDealsFilter(filter);
+      setDealsSearch(search);
+      openTab('deals');
+    },
+    [openTab],
+  );
+  const openShop = useCallback(
+    (outletId: string | null, search = '') => {
+      setShop({ outletId, search });
+      setSub('shop');
+    },
+    [setSub],
+  );
+  const go = useCallback(
+    (place: ConsumerPlace) => {
+      if ('tab' in place) openTab(place.tab);
+      else if ('sub' in place) openSub(place.sub);
+      else if ('deals' in place) openDeals(place.deals, place.search);
+      else if ('shop' in place) openShop(place.shop, place.search);
+      else if (place.target.kind === 'outlet') openShop(place.target.id);
+      else openTarget(place.target);
+    },
+    [openTab, openSub, openDeals, openShop],
+  );
+
+  const value = useMemo(
+    () => ({
+      tab,
+      sub,
+      depth,
+      dealsFilter,
+      dealsSearch,
+      shop,
+      target,
+      viewer,
+      searchOpen,
+      openTab,
+      openSub,
+      openDeals,
+      openShop,
+      openTarget,
+      openViewer,
+      setSearchOpen,
+      go,
+      back,
+    }),
+    [
+      tab,
+      sub,
+      depth,
+      dealsFilter,
+      dealsSearch,
+      shop,
+      target,
+      viewer,
+      searchOpen,
+      openTab,
+      openSub,
+      openDeals,
+      openShop,
+      go,
+      back,
+    ],
+  );
+  return <NavigationContext.Provider value={value}>{children}</NavigationContext.Provider>;
+}
+
+export function useConsumerNavigation(): ConsumerNavigation {
+  const navigation = useContext(NavigationContext);
+  if (!navigation) throw new Error('useConsumerNavigation needs a ConsumerNavigationProvider');
+  return navigation;
+}
