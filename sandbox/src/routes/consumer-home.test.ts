@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { personas } from '../seed/personas';
 import { consumerItems, cynthiasHome, statusPostIds } from '../seed/scenarios/consumer-home';
 import { startHarness, type Harness } from '../test/harness';
+import { pointsCard } from './consumer-home';
 import { fuzzyMatches } from './consumer-search';
 
 let h: Harness;
@@ -36,7 +37,7 @@ describe('where the customer is', () => {
   it('reports the area on the profile and moves it to another area or a pin', async () => {
     const profile = await h.call('GET', '/consumer/profile', { token: cynthia });
     expect(profile.body.data.neighborhood).toMatchObject({ id: cynthiasHome.neighborhoodId });
-    expect(profile.body.data.causesSupported).toBe(2);
+    expect(profile.body.data.causesSupported).toBe(cynthiasHome.causesSupported);
 
     const moved = await h.call('PATCH', '/consumer/profile', {
       token: hassan,
@@ -90,13 +91,17 @@ describe('hot deals and points', () => {
 
   it('puts the balance in a tier with the way to the next', async () => {
     const points = await h.call('GET', '/consumer/points', { token: cynthia });
-    expect(points.body.data).toEqual({
-      balance: cynthiasHome.points,
-      kesValue: cynthiasHome.points / 2,
+    const { balance } = points.body.data;
+    expect(balance).toBeGreaterThan(0);
+    expect(points.body.data.kesValue).toBe(balance / 2);
+    expect(pointsCard(1240)).toEqual({
+      balance: 1240,
+      kesValue: 620,
       tier: { name: 'Silver', color: expect.any(String) },
       nextTier: { name: 'Gold', color: expect.any(String) },
-      pointsToNext: 2000 - cynthiasHome.points,
+      pointsToNext: 760,
     });
+    expect(pointsCard(9000)).toMatchObject({ tier: { name: 'Platinum' }, nextTier: null });
   });
 });
 

@@ -5,6 +5,7 @@ import { Problem } from '../http/problem';
 import { ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader, normalisePhone } from '../http/validate';
 import { notify } from './notifications';
+import { pointsBalance } from './outlet-access';
 
 // The consumer's home: where the customer is, the neighbourhoods, hot deals, a deal's record,
 // the points card and inviting a friend.
@@ -181,7 +182,7 @@ export function updateCustomerLocation(db: Db, userId: string, body: BodyReader)
 
 export function causesSupported(db: Db, userId: string): number {
   const row = db
-    .prepare('SELECT causes_supported FROM consumer_points WHERE user_id = ?')
+    .prepare('SELECT causes_supported FROM consumer_stats WHERE user_id = ?')
     .get(userId) as { causes_supported: number } | undefined;
   return row?.causes_supported ?? 0;
 }
@@ -370,10 +371,7 @@ export const consumerHomeArea: Area = {
       },
       handle(ctx) {
         const customer = customerCaller(ctx);
-        const row = ctx.services.db
-          .prepare('SELECT balance FROM consumer_points WHERE user_id = ?')
-          .get(customer.userId) as { balance: number } | undefined;
-        return ok(pointsCard(row?.balance ?? 0));
+        return ok(pointsCard(pointsBalance(ctx.services, customer.userId)));
       },
     },
     {

@@ -1,6 +1,6 @@
 -- What the consumer's home, search and status posts read: neighbourhoods, where a customer is,
 -- the outlets around them with what they sell, hot deals, status posts with their views and
--- likes, invites and loyalty points.
+-- likes, invites and what the account hub counts.
 
 CREATE TABLE neighborhoods (
   id TEXT PRIMARY KEY,
@@ -117,8 +117,8 @@ CREATE TABLE consumer_invites (
   created_at INTEGER NOT NULL
 );
 
-CREATE TABLE consumer_points (
+-- What the account hub counts about a customer (points live in the points ledger).
+CREATE TABLE consumer_stats (
   user_id TEXT PRIMARY KEY REFERENCES users (id) ON DELETE CASCADE,
-  balance INTEGER NOT NULL CHECK (balance >= 0),
   causes_supported INTEGER NOT NULL DEFAULT 0
 );

@@ -715,7 +715,7 @@ const POSTS: SeedPost[] = [
 export const cynthiasHome = {
   neighborhoodId: 'nb-kilimani',
   neighborhoodName: 'Kilimani',
-  points: 1240,
+  causesSupported: 2,
   /** Posts Cynthia has already watched. */
   seenPosts: ['sp-ad-milk'],
   /** A post Cynthia already likes. */
@@ -831,9 +831,8 @@ function seedConsumerHome(db: Db, now: number) {
     cynthia,
     now - HOUR,
   );
-  const points = db.prepare(
-    'INSERT INTO consumer_points (user_id, balance, causes_supported) VALUES (?, ?, ?)',
+  db.prepare('INSERT INTO consumer_stats (user_id, causes_supported) VALUES (?, ?)').run(
+    cynthia,
+    cynthiasHome.causesSupported,
   );
-  points.run(cynthia, cynthiasHome.points, 2);
-  points.run(personas.twoRoles.userId, 180, 0);
 }
