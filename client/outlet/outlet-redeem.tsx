@@ -4,7 +4,7 @@ import { errorMessage } from '../core/api/api-error';
 import { useSubmissionKey } from '../core/api/submission-key';
 import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
-import { Field } from '../core/widgets/field';
+import { Field, useFieldId } from '../core/widgets/field';
 import { Icon } from '../core/widgets/icon';
 import { TextInput } from '../core/widgets/text-input';
 import { checkoutContext, useAward, useRedemptionSteps, type CheckoutContext } from './outlet-api';
@@ -48,6 +48,29 @@ export function OutletRedeem() {
 interface WaitingRedemption {
   id: string;
   points: string;
+}
+
+/** The claimed deals an award may be made against, "None" first. */
+function DealChoice({
+  deals,
+  value,
+  onChange,
+}: {
+  deals: ReadonlyArray<{ id: string; title: string }>;
+  value: string;
+  onChange: (id: string) => void;
+}) {
+  const id = useFieldId();
+  return (
+    <select id={id} className="tw-input" value={value} onChange={(e) => onChange(e.target.value)}>
+      <option value="">None</option>
+      {deals.map((deal) => (
+        <option key={deal.id} value={deal.id}>
+          {deal.title}
+        </option>
+      ))}
+    </select>
+  );
 }
 
 function PointsPanel() {
@@ -216,18 +239,7 @@ function PointsPanel() {
           </Field>
           {deals.length > 0 ? (
             <Field label="Against deal (optional, for awards)">
-              <select
-                className="tw-input"
-                value={dealId}
-                onChange={(e) => setDealId(e.target.value)}
-              >
-                <option value="">None</option>
-                {deals.map((deal) => (
-                  <option key={deal.id} value={deal.id}>
-                    {deal.title}
-                  </option>
-                ))}
-              </select>
+              <DealChoice deals={deals} value={dealId} onChange={setDealId} />
             </Field>
           ) : null}
           {messages}
