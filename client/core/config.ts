@@ -15,3 +15,17 @@ export const SUPPORT_EMAIL: string =
   typeof __TAWINDO_SUPPORT_EMAIL__ === 'string'
     ? __TAWINDO_SUPPORT_EMAIL__
     : 'support@tawindo.co.ke';
+
+// The public web application: shared links point there, and come back as platform links.
+export const PUBLIC_WEB_ORIGIN = 'https://tawindo.co.ke';
+
+// The social services a share sheet sends to.
+export const SHARE_SERVICES = {
+  whatsapp: 'https://wa.me',
+  facebook: 'https://www.facebook.com',
+  x: 'https://x.com',
+  telegram: 'https://t.me',
+  linkedin: 'https://www.linkedin.com',
+  instagram: 'https://www.instagram.com',
+  tiktok: 'https://www.tiktok.com',
+} as const;

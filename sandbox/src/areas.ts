@@ -15,6 +15,7 @@ import { outletOrderControlsArea, outletOrdersArea } from './routes/outlet-order
 import { outletPointsArea } from './routes/outlet-points';
 import { outletRewardsArea } from './routes/outlet-rewards';
 import { outletWalletArea } from './routes/outlet-wallet';
+import { paymentsArea, paymentsControlsArea } from './routes/payments';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
 import { supportArea } from './routes/support';
@@ -47,4 +48,6 @@ export const areas: readonly Area[] = [
   consumerHomeArea,
   consumerStatusArea,
   consumerSearchArea,
+  paymentsArea,
+  paymentsControlsArea,
 ];

@@ -8,6 +8,7 @@ import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
+import { paymentsScenario } from './scenarios/payments';
 import { referenceScenario } from './scenarios/reference';
 
 /** Every scenario, in the order they run; later areas append theirs. */
@@ -21,6 +22,7 @@ export const scenarios: readonly SeedScenario[] = [
   identityScenario,
   outletConsoleScenario,
   consumerHomeScenario,
+  paymentsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
