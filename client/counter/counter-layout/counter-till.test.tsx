@@ -7,13 +7,14 @@ import { profileFor, storeSession, tokenPair } from '../../core/session/session-
 import { SessionProvider } from '../../core/session/session-context';
 import { server, TEST_API_BASE } from '../../test/msw-server';
 import { createTestQueryClient } from '../../test/render-with-app';
-import { HELD_KEY, OfflineSalesQueue } from '../offline-sales-queue';
+import { HELD_KEY, OfflineSalesQueue, QUEUE_KEY } from '../offline-sales-queue';
 import { renderReceipt } from '../printing/escpos-receipt';
 import type { HostPrinting } from '../printing/host-printing';
 import { PRINTER_KEY } from '../printing/printer-settings';
 import { SaleEngineProvider } from '../sale-engine-context';
 import type { LocalProduct } from '../till-book';
 import { CounterTill, setScannerTimingForTesting } from './counter-till';
+import { STORE_REFUSED_RETRY } from './held-sales-sheet';
 
 const SUGAR_CODE = '5901234123457';
 const products: LocalProduct[] = [
@@ -361,6 +362,11 @@ describe('counter till: keys and sheets', () => {
     await user.keyboard('{Escape}');
     expect(search).toHaveValue('');
     expect(cartLine('Sugar 1kg')).toBeVisible();
+    // A space is printable too when nothing it could press has focus.
+    act(() => search.blur());
+    await user.keyboard(' ');
+    expect(search).toHaveFocus();
+    await user.clear(search);
     await user.keyboard('{Escape}');
     expect(screen.getByText('Scan an item, or start typing.')).toBeVisible();
     const charge = screen.getByRole('button', { name: /^Charge KES 0/ });
@@ -432,6 +438,22 @@ describe('counter till: keys and sheets', () => {
     const sheet = screen.getByRole('dialog', { name: 'Sales that need attention' });
     expect(within(sheet).getAllByText('Product sugar is no longer on sale')).toHaveLength(2);
     const [first, second] = within(sheet).getAllByRole('listitem');
+
+    // A full store refuses the move back to the queue: said so, and the sale stays held.
+    const setItem = Storage.prototype.setItem;
+    const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (
+      this: Storage,
+      key: string,
+      value: string,
+    ) {
+      if (key === QUEUE_KEY) throw new DOMException('full', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    await user.click(within(first).getByRole('button', { name: 'Try again' }));
+    expect(await within(first).findByRole('alert')).toHaveTextContent(STORE_REFUSED_RETRY);
+    expect(within(sheet).getAllByRole('listitem')).toHaveLength(2);
+    full.mockRestore();
+
     await user.click(within(first).getByRole('button', { name: 'Try again' }));
     await waitFor(() => expect(sales).toHaveLength(1));
     expect(sales[0].key).toBe('k-1');

@@ -60,6 +60,14 @@ function isTextField(element: Element | null): boolean {
   return element instanceof HTMLElement && element.isContentEditable;
 }
 
+function isPressable(element: HTMLElement): boolean {
+  return (
+    element.matches('button, summary, [role="button"], [role="checkbox"], [role="switch"]') ||
+    (element instanceof HTMLInputElement &&
+      (element.type === 'checkbox' || element.type === 'radio'))
+  );
+}
+
 type ScannerTiming = Pick<WedgeScannerOptions, 'now' | 'setTimer' | 'clearTimer'>;
 let scannerTiming: ScannerTiming = {};
 
@@ -207,8 +215,11 @@ export function CounterTill({ printerHost }: CounterTillProps) {
           focusSearch();
           return;
       }
-      // Typing anywhere lands in the search box. A space is left to the focused button.
-      if (event.key.length === 1 && event.key !== ' ' && !isTextField(document.activeElement)) {
+      // Typing anywhere lands in the search box; a space too, unless a control has focus and
+      // the space is its press.
+      const active = document.activeElement;
+      if (event.key === ' ' && active instanceof HTMLElement && isPressable(active)) return;
+      if (event.key.length === 1 && !isTextField(active)) {
         if (snapshot.finished) engine.dismissFinished();
         focusSearch();
       }
@@ -325,7 +336,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
       {heldSheet ? (
         <HeldSalesSheet
           held={offline.held}
-          onRetry={(key) => void till.queue.retryHeld(key, api)}
+          onRetry={(key) => till.queue.retryHeld(key, api)}
           onDiscard={(key) => void till.queue.discardHeld(key).catch(() => undefined)}
           onClose={() => setHeldSheet(false)}
         />
@@ -379,9 +390,14 @@ function CounterHeader({
         </button>
       ) : null}
       {printer.lastError ? (
-        <button type="button" className="tw-counter-chip is-error" onClick={onOpenPrinter}>
+        <button
+          type="button"
+          className="tw-counter-chip is-error"
+          title={`Printer: ${printer.lastError}`}
+          onClick={onOpenPrinter}
+        >
           <Icon name="printer" decorative />
-          {`Printer: ${printer.lastError}`}
+          <span className="tw-counter-chip-text">{`Printer: ${printer.lastError}`}</span>
         </button>
       ) : null}
       <span className="tw-counter-hint">F2 customer · F3 payment · F8 drawer · F9 charge</span>
