@@ -4,6 +4,8 @@ export interface FakeHostOptions {
   version?: string;
   /** The links the program was "started with". */
   startLinks?: string[] | null;
+  /** Printers "installed" on this machine; print jobs to them are kept in the recorded calls. */
+  printers?: string[];
 }
 
 /**
@@ -12,7 +14,7 @@ export interface FakeHostOptions {
  */
 export async function installFakeHost(page: Page, options: FakeHostOptions = {}): Promise<void> {
   await page.addInitScript(
-    ({ version, startLinks }) => {
+    ({ version, startLinks, printers }) => {
       const calls: { command: string; args: unknown }[] = [];
       const listeners = new Map<number, { event: string; callback: (payload: unknown) => void }>();
       let nextHandle = 1;
@@ -23,6 +25,8 @@ export async function installFakeHost(page: Page, options: FakeHostOptions = {})
         show_message: () => null,
         listen: () => nextHandle++,
         unlisten: () => null,
+        list_printers: () => printers,
+        print_raw: () => null,
       };
       async function invoke(command: string, args: Record<string, unknown> = {}) {
         calls.push({ command, args });
@@ -48,7 +52,11 @@ export async function installFakeHost(page: Page, options: FakeHostOptions = {})
       };
       Object.assign(window, { __TAWINDO__: bridge, __TAWINDO_DESKTOP__: true, __hostCalls: calls });
     },
-    { version: options.version ?? '3.2.7', startLinks: options.startLinks ?? null },
+    {
+      version: options.version ?? '3.2.7',
+      startLinks: options.startLinks ?? null,
+      printers: options.printers ?? [],
+    },
   );
 }
 
