@@ -7,7 +7,8 @@ import { Spinner } from '../core/widgets/spinner';
 import type { CheckoutContext } from './kiosk-api';
 import { useOfflineSales, useSaleEngine, useTill } from './sale-engine-context';
 import type { SaleEngine, SaleOutcome } from './sale-engine-store';
-import { matchesProductSearch, phoneIsSendable } from './sale-engine';
+import { phoneIsSendable } from './sale-engine';
+import { phoneSearch } from './till-search';
 import { TakePaymentSheet } from './take-payment-sheet';
 import type { TillLine } from './till-book';
 import { toNumber } from './till-book';
@@ -172,7 +173,7 @@ function ProductList() {
   const [search, setSearch] = useState('');
   const rows = useMemo(() => book.data?.rows ?? [], [book.data]);
   const matches = useMemo(
-    () => (search.trim() === '' ? rows : rows.filter((line) => matchesProductSearch(line, search))),
+    () => (search.trim() === '' ? rows : phoneSearch(rows, search)),
     [rows, search],
   );
   const [shown, setShown] = useState(PRODUCT_PAGE);

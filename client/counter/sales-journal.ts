@@ -31,7 +31,9 @@ export function hostSalesJournal(bridge: HostBridge | null = hostBridge()): Sale
       return Array.isArray(lines) ? lines.filter((l): l is string => typeof l === 'string') : [];
     },
     rewrite: async (records) => {
-      await bridge.invoke('sales_journal_rewrite', { records: records.map((r) => JSON.stringify(r)) });
+      await bridge.invoke('sales_journal_rewrite', {
+        records: records.map((r) => JSON.stringify(r)),
+      });
     },
   };
 }

@@ -1,4 +1,5 @@
 import { chromium } from '@playwright/test';
+import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer as createNetServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -8,13 +9,84 @@ import { build, preview } from 'vite';
 import { createSandbox } from '../../../sandbox/src/app';
 import { personas } from '../../../sandbox/src/seed/personas';
 
-// Till book benchmark: a 4,000-line book loaded from the sandbox into Chromium, then the phone
-// till's product search typed into, one keystroke at a time. Prints figures; asserts nothing.
-//   npx tsx client/counter/bench/run-till-bench.ts [--runs 20]
+// Till book benchmark: a supermarket's book (4,000 products, the most the till loads, each in
+// five sizes: 20,000 lines) loaded from the sandbox, then both layouts' product search typed
+// into one keystroke at a time, and codes scanned into the counter layout. In Chromium, or with
+// --host in the desktop host's own web view (driven through WebKitWebDriver; needs a display,
+// e.g. under xvfb-run). Prints figures; asserts nothing.
+//   npx tsx client/counter/bench/run-till-bench.ts [--runs 20] [--variants 5] [--host host/build/tawindo-desktop]
 
 const FRAME_MS = 16;
-const runsArg = process.argv.indexOf('--runs');
-const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
+function option(name: string): string | undefined {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+}
+const RUNS = Number(option('--runs') ?? 20);
+const VARIANTS = Number(option('--variants') ?? 5);
+const HOST = option('--host');
+
+/** Calls one of the bench page's functions and answers its result. */
+type Call = <T>(name: string, ...args: unknown[]) => Promise<T>;
+
+/** The desktop host's web view through WebKitWebDriver: a session, a page, script calls. */
+async function hostWebView(
+  binary: string,
+  url: string,
+): Promise<{ call: Call; close: () => Promise<void> }> {
+  const port = await freePort();
+  const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  const send = async (method: string, path: string, body?: unknown) => {
+    const answer = await fetch(base + path, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = (await answer.json()) as { value: unknown };
+    if (!answer.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  };
+  for (let i = 0; ; i += 1) {
+    try {
+      await send('GET', '/status');
+      break;
+    } catch (error) {
+      if (i > 100) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  const session = (
+    (await send('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        },
+      },
+    })) as { sessionId: string }
+  ).sessionId;
+  await send('POST', `/session/${session}/timeouts`, { script: 600000 });
+  // The host lets its web view go to loopback pages (development servers), like this one.
+  await send('POST', `/session/${session}/url`, { url });
+  const call: Call = async <T>(name: string, ...args: unknown[]) => {
+    const value = (await send('POST', `/session/${session}/execute/async`, {
+      script:
+        'const done = arguments[arguments.length - 1];' +
+        'const wait = () => window.tillBench ? window.tillBench[arguments[0]](...arguments[1])' +
+        '.then((value) => done({ value }), (error) => done({ error: String(error) }))' +
+        ' : setTimeout(wait, 50); wait();',
+      args: [name, args],
+    })) as { value?: T; error?: string };
+    if (value.error !== undefined) throw new Error(`${name}: ${value.error}`);
+    return value.value as T;
+  };
+  return {
+    call,
+    close: async () => {
+      await send('DELETE', `/session/${session}`).catch(() => undefined);
+      driver.kill();
+    },
+  };
+}
 
 function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -63,7 +135,7 @@ async function main() {
   const generated = await fetch(`${apiBase}/_sandbox/kiosk/generate-products`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ count: 4000 }),
+    body: JSON.stringify({ count: 4000, variants: VARIANTS }),
   });
   if (!generated.ok) throw new Error(`generating the shelf failed: ${generated.status}`);
 
@@ -87,61 +159,94 @@ async function main() {
     preview: { port: clientPort, strictPort: true, host: '127.0.0.1' },
   });
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
-  try {
-    const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
-    await page.goto(`${clientOrigin}/counter/bench/till-bench.html`);
+  const url = `${clientOrigin}/counter/bench/till-bench.html`;
+  let call: Call;
+  let closeView: () => Promise<void>;
+  if (HOST) {
+    ({ call, close: closeView } = await hostWebView(HOST, url));
+  } else {
+    const browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--js-flags=--expose-gc',
+        '--enable-precise-memory-info',
+      ],
+    });
+    const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+    await page.goto(url);
     await page.waitForFunction(() => 'tillBench' in window);
+    call = <T>(name: string, ...args: unknown[]) =>
+      page.evaluate(
+        ([n, a]) =>
+          (window.tillBench as unknown as Record<string, (...x: unknown[]) => unknown>)[
+            n as string
+          ](...(a as unknown[])),
+        [name, args] as const,
+      ) as Promise<T>;
+    closeView = () => browser.close();
+  }
+  try {
     const owner = personas.kioskOwner;
-    await page.evaluate(
-      ([phone, pin]) => window.tillBench.signIn(phone, pin),
-      [owner.phone, owner.pin],
-    );
+    await call('signIn', owner.phone, owner.pin);
 
     const loads: number[] = [];
-    let lines = 0;
+    let book = { lines: 0, products: 0 };
     for (let i = 0; i < Math.max(3, Math.ceil(RUNS / 4)); i += 1) {
-      const result = await page.evaluate(() => window.tillBench.loadBook());
+      const result = await call<{ ms: number; lines: number; products: number }>('loadBook');
       loads.push(result.ms);
-      lines = result.lines;
+      book = result;
     }
-    const flattens = await page.evaluate((runs) => window.tillBench.flattenRuns(runs), RUNS * 5);
-    const shown = await page.evaluate(() => window.tillBench.mount());
+    const flattens = await call<number[]>('flattenRuns', Math.max(5, RUNS));
+    const memory = await call<{ heapBytes: number | null; storedChars: number }>('memory');
 
-    const words = ['amani flour', 'dairy', 'zuri value pack 0399', 'xyz'];
-    const perKeystroke: number[] = [];
-    const byText = new Map<string, number[]>();
-    for (let run = 0; run < RUNS; run += 1) {
-      for (const word of words) {
-        const texts = typing(word);
-        const times = await page.evaluate((t) => window.tillBench.keystrokes(t), texts);
-        perKeystroke.push(...times);
-        texts.forEach((text, i) => byText.set(text, [...(byText.get(text) ?? []), times[i]]));
-      }
-    }
-
-    console.log(`Till book: ${lines} lines from 4,000 products; ${shown} rows drawn at first.`);
+    console.log(
+      `${HOST ? 'Desktop host web view' : 'Chromium'}: ${book.lines.toLocaleString('en')} lines from ${book.products.toLocaleString('en')} products.`,
+    );
     line('load and flatten from the sandbox (40 pages)', loads);
     line('flatten alone', flattens);
-    line('search keystroke: filter + render + layout', perKeystroke, FRAME_MS);
-    const slowest = [...byText.entries()]
-      .map(([text, times]) => [text, stats(times).median] as const)
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, 3);
     console.log(
-      `slowest keystrokes by median: ${slowest.map(([t, m]) => `"${t}" ${m.toFixed(2)} ms`).join(', ')}`,
+      `memory: the flattened book ${memory.heapBytes === null ? 'not measurable here' : `${(memory.heapBytes / 1048576).toFixed(1)} MB of heap`}; its stored copy ${(memory.storedChars / 1048576).toFixed(1)} M characters`,
     );
-    const worst = Math.max(...perKeystroke);
+
+    const words = ['amani flour', 'dairy', 'zuri value pack 0399', 'gen-03999-xl', 'xyz'];
+    let worst = 0;
+    for (const layout of ['phone', 'counter'] as const) {
+      const shown = await call<number>('mount', layout);
+      const perKeystroke: number[] = [];
+      const byText = new Map<string, number[]>();
+      for (let run = 0; run < RUNS; run += 1) {
+        for (const word of words) {
+          const texts = typing(word);
+          const times = await call<number[]>('keystrokes', texts);
+          perKeystroke.push(...times);
+          texts.forEach((text, i) => byText.set(text, [...(byText.get(text) ?? []), times[i]]));
+        }
+      }
+      console.log(`${layout} layout: ${shown} rows drawn at first`);
+      line(`  search keystroke: filter + render + layout`, perKeystroke, FRAME_MS);
+      const slowest = [...byText.entries()]
+        .map(([text, times]) => [text, stats(times).median] as const)
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 3);
+      console.log(
+        `  slowest keystrokes by median: ${slowest.map(([t, m]) => `"${t}" ${m.toFixed(2)} ms`).join(', ')}`,
+      );
+      worst = Math.max(worst, ...perKeystroke);
+      if (layout === 'counter') {
+        const scans = await call<number[]>('scans', Math.max(20, RUNS * 5));
+        line('  scan to the line in the cart', scans, FRAME_MS);
+        worst = Math.max(worst, ...scans);
+      }
+    }
     console.log(
       worst <= FRAME_MS
-        ? `Every keystroke fit in one ${FRAME_MS} ms frame.`
-        : `Target: every keystroke within ${FRAME_MS} ms; the worst took ${worst.toFixed(2)} ms.`,
+        ? `Every keystroke and scan fit in one ${FRAME_MS} ms frame.`
+        : `Target: every keystroke and scan within ${FRAME_MS} ms; the worst took ${worst.toFixed(2)} ms.`,
     );
   } finally {
-    await browser.close();
+    await closeView();
     await vite.close();
     await sandbox.close();
     rmSync(outDir, { recursive: true, force: true });

@@ -1,10 +1,13 @@
 import { QueryClientProvider } from '@tanstack/react-query';
 import { flushSync } from 'react-dom';
-import { createRoot } from 'react-dom/client';
+import { createRoot, type Root } from 'react-dom/client';
 import { ApiClient } from '../../core/api/api-client';
 import { ApiClientProvider } from '../../core/api/api-context';
 import { createQueryClient } from '../../core/api/query';
 import { API_BASE_URL } from '../../core/config';
+import { SessionProvider } from '../../core/session/session-context';
+import { TOKENS_KEY } from '../../core/session/stored-session';
+import { CounterTill } from '../counter-layout/counter-till';
 import { kioskKeys } from '../kiosk-api';
 import { OfflineSalesQueue } from '../offline-sales-queue';
 import { PhoneTill } from '../phone-till';
@@ -17,17 +20,39 @@ import { fetchTillBook, flattenTillBook, type LocalProduct, type TillBook } from
 declare global {
   interface Window {
     tillBench: typeof bench;
+    gc?: () => void;
+  }
+  interface Performance {
+    memory?: { usedJSHeapSize: number };
   }
 }
 
 const api = new ApiClient(API_BASE_URL);
 let book: TillBook | null = null;
+let products: LocalProduct[] = [];
+let root: Root | null = null;
 
 function setInputValue(input: HTMLInputElement, value: string) {
   // React tracks the value it last rendered; the native setter makes the change visible to it.
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
   setter.call(input, value);
   input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+
+function key(target: Element, value: string) {
+  target.dispatchEvent(
+    new KeyboardEvent('keydown', { key: value, bubbles: true, cancelable: true }),
+  );
+  target.dispatchEvent(new KeyboardEvent('keyup', { key: value, bubbles: true, cancelable: true }));
+}
+
+/** Live heap after a collection, when the engine tells (Chromium with --expose-gc); else null. */
+function heap(): number | null {
+  if (!window.gc || !performance.memory) return null;
+  window.gc();
+  return performance.memory.usedJSHeapSize;
 }
 
 const bench = {
@@ -37,18 +62,23 @@ const bench = {
       pin,
     });
     api.setTokens(answer.tokens);
+    localStorage.setItem(TOKENS_KEY, JSON.stringify(answer.tokens));
   },
 
   /** Fetches every page of the book from the sandbox and flattens it; milliseconds. */
-  async loadBook(): Promise<{ ms: number; lines: number }> {
+  async loadBook(): Promise<{ ms: number; lines: number; products: number }> {
     const start = performance.now();
     book = await fetchTillBook(api);
-    return { ms: performance.now() - start, lines: book.rows.length };
+    return {
+      ms: performance.now() - start,
+      lines: book.rows.length,
+      products: new Set(book.rows.map((r) => r.productId)).size,
+    };
   },
 
   /** Flattening alone, over products fetched once; milliseconds per run. */
   async flattenRuns(runs: number): Promise<number[]> {
-    const products: LocalProduct[] = [];
+    products = [];
     for (let page = 1; page <= 40; page += 1) {
       const envelope = await api.list<LocalProduct>('/kiosk/inventory/local', {
         page,
@@ -67,31 +97,51 @@ const bench = {
     return times;
   },
 
-  /** Mounts the phone till over the loaded book, as the Sell tab shows it. */
-  async mount() {
+  /** What the flattened book holds: heap bytes (where measurable) and its stored copy's size. */
+  memory(): { heapBytes: number | null; storedChars: number } {
+    const before = heap();
+    const kept: TillBook = { takenAt: new Date().toISOString(), rows: flattenTillBook(products) };
+    const after = heap();
+    return {
+      heapBytes: before === null || after === null ? null : after - before,
+      // The offline mirror's record, as the persistent store would have to keep it.
+      storedChars: JSON.stringify({ takenAt: kept.takenAt, data: kept }).length,
+    };
+  },
+
+  /** Mounts one layout of the till over the loaded book, as the Sell tab shows it. */
+  async mount(layout: 'phone' | 'counter') {
+    root?.unmount();
     const queryClient = createQueryClient();
     queryClient.setQueryData(kioskKeys.tillBook, book);
     queryClient.setQueryData(kioskKeys.me, { tillPromptsEnabled: false });
-    const root = createRoot(document.getElementById('root')!);
-    root.render(
-      <QueryClientProvider client={queryClient}>
-        <ApiClientProvider client={api}>
-          <SaleEngineProvider scope="bench.counter" queue={new OfflineSalesQueue()}>
-            <PhoneTill />
-          </SaleEngineProvider>
-        </ApiClientProvider>
-      </QueryClientProvider>,
+    root = createRoot(document.getElementById('root')!);
+    const till = (
+      <SaleEngineProvider scope={null} queue={new OfflineSalesQueue()}>
+        {layout === 'phone' ? <PhoneTill /> : <CounterTill printerHost={null} />}
+      </SaleEngineProvider>
     );
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    return document.querySelectorAll('.till-line').length;
+    root.render(
+      layout === 'phone' ? (
+        <QueryClientProvider client={queryClient}>
+          <ApiClientProvider client={api}>{till}</ApiClientProvider>
+        </QueryClientProvider>
+      ) : (
+        <SessionProvider client={api} queryClient={queryClient}>
+          {till}
+        </SessionProvider>
+      ),
+    );
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    return document.querySelectorAll(layout === 'phone' ? '.till-line' : '.tw-counter-tile').length;
   },
 
   /**
-   * Types each text into the product search, one keystroke at a time, and times each from the
-   * input event until the filtered list is rendered and laid out; milliseconds per keystroke.
+   * Types each text into the layout's product search, one keystroke at a time, and times each
+   * from the input event until the filtered list is rendered and laid out; ms per keystroke.
    */
   async keystrokes(texts: string[]): Promise<number[]> {
-    const input = document.querySelector<HTMLInputElement>('.till-search')!;
+    const input = document.querySelector<HTMLInputElement>('.till-search, input[type=search]')!;
     const times: number[] = [];
     for (const text of texts) {
       const start = performance.now();
@@ -99,7 +149,44 @@ const bench = {
       flushSync(() => setInputValue(input, text));
       void document.body.offsetHeight;
       times.push(performance.now() - start);
-      await new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+      await nextFrame();
+    }
+    return times;
+  },
+
+  /**
+   * Scans each code as a keyboard-wedge scanner types it (digits, then Enter) into the counter
+   * layout and times it until the line stands in the cart, laid out; ms per scan.
+   */
+  async scans(count: number): Promise<number[]> {
+    const input = document.querySelector<HTMLInputElement>('input[type=search]')!;
+    const coded = (book?.rows ?? []).filter((r) => r.barcode);
+    const times: number[] = [];
+    for (let i = 0; i < count; i += 1) {
+      // Spread over the whole book, the last lines included.
+      const line = coded[Math.floor(((i * 7919) % count) * (coded.length / count))];
+      input.focus();
+      const start = performance.now();
+      flushSync(() => {
+        for (const character of line.barcode!) key(input, character);
+        key(input, 'Enter');
+      });
+      const cart = document.querySelector('[aria-label="Cart"]');
+      void document.body.offsetHeight;
+      let ms = performance.now() - start;
+      if (!cart?.textContent?.includes(line.name)) {
+        // Not drawn yet within the same task: wait for it and count the wait.
+        while (!document.querySelector('[aria-label="Cart"]')?.textContent?.includes(line.name)) {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          if (performance.now() - start > 2000)
+            throw new Error(`scan of ${line.barcode} not added`);
+        }
+        ms = performance.now() - start;
+      }
+      times.push(ms);
+      // A fresh sale for the next scan (Escape clears it); not timed.
+      key(input, 'Escape');
+      await nextFrame();
     }
     return times;
   },

@@ -1,5 +1,6 @@
 import type { PaymentMethod } from '../sale-engine';
 import type { TillLine } from '../till-book';
+import { counterSearch, lineByCode } from '../till-search';
 
 const MULTIPLIER = /^(\d{1,3})\*$/;
 
@@ -29,17 +30,18 @@ export function matchesCounterSearch(line: TillLine, search: string): boolean {
   );
 }
 
-/** The grid: the category chip narrows first, then the search text. */
+/**
+ * The grid: the category chip narrows first, then the search text (as `matchesCounterSearch`
+ * says, through the book's index).
+ */
 export function gridLines(rows: TillLine[], category: string | null, search: string): TillLine[] {
-  return rows.filter(
-    (line) =>
-      (category === null || line.category === category) && matchesCounterSearch(line, search),
-  );
+  const text = search.trim();
+  return counterSearch(rows, category, parseMultiplier(text) !== null ? '' : text);
 }
 
 /** A scanned code: the line with that barcode, else the line with that sku. */
 export function lineForCode(rows: TillLine[], code: string): TillLine | undefined {
-  return rows.find((line) => line.barcode === code) ?? rows.find((line) => line.sku === code);
+  return lineByCode(rows, code);
 }
 
 const METHOD_CYCLE: PaymentMethod[] = ['cash', 'mpesa', 'card', 'debt'];

@@ -1,6 +1,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import {
+  memo,
   useCallback,
+  useDeferredValue,
   useEffect,
   useMemo,
   useRef,
@@ -43,6 +45,8 @@ import './counter-till.css';
 
 /** Tiles drawn at once; typing narrows the rest. */
 export const GRID_LIMIT = 200;
+/** Tiles drawn at once on a keystroke: more than a large window shows. */
+const FIRST_TILES = 48;
 
 const METHOD_LABELS: Record<PaymentMethod, string> = {
   cash: 'Cash',
@@ -456,8 +460,11 @@ interface ProductGridProps {
 }
 
 function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGridProps) {
-  const api = useApiClient();
   const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
+  // A keystroke draws the first screenful at once; the tiles below follow in a render that
+  // yields to the next keystroke, so typing over a large book stays within a frame.
+  const settled = useDeferredValue(shown);
+  const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, FIRST_TILES);
   const inCart = useMemo(() => new Map(cart.map((entry) => [entry.line.key, entry.qty])), [cart]);
   if (rows.length === 0) {
     return <p className="tw-counter-empty">Nothing in stock. Add products in the Inventory tab.</p>;
@@ -466,32 +473,15 @@ function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGri
   return (
     <>
       <ul className="tw-counter-grid">
-        {shown.slice(0, GRID_LIMIT).map((line) => {
-          const available = engine.available(line.key);
-          const qty = inCart.get(line.key) ?? 0;
-          const image = api.resolveMediaUrl(line.imageUrl);
-          return (
-            <li key={line.key}>
-              <button
-                type="button"
-                className="tw-counter-tile"
-                disabled={available <= 0}
-                aria-label={line.name}
-                onClick={() => onAdd(line.key)}
-              >
-                {image ? <img src={image} alt="" loading="lazy" /> : null}
-                <span className="tw-counter-tile-name">{line.name}</span>
-                {qty > 0 ? (
-                  <span className="tw-counter-tile-qty" aria-label="In the cart">
-                    {qty}
-                  </span>
-                ) : null}
-                <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>
-                <span className="tw-counter-tile-left">{`${available} left`}</span>
-              </button>
-            </li>
-          );
-        })}
+        {drawn.map((line) => (
+          <ProductTile
+            key={line.key}
+            line={line}
+            available={engine.available(line.key)}
+            qty={inCart.get(line.key) ?? 0}
+            onAdd={onAdd}
+          />
+        ))}
       </ul>
       {shown.length > GRID_LIMIT ? (
         <p className="tw-counter-more">
@@ -501,6 +491,40 @@ function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGri
     </>
   );
 }
+
+interface ProductTileProps {
+  line: TillLine;
+  available: number;
+  qty: number;
+  onAdd: (key: string) => void;
+}
+
+/** One tile; drawn again only when its own line, units or quantity changed (not every scan). */
+const ProductTile = memo(function ProductTile({ line, available, qty, onAdd }: ProductTileProps) {
+  const api = useApiClient();
+  const image = api.resolveMediaUrl(line.imageUrl);
+  return (
+    <li>
+      <button
+        type="button"
+        className="tw-counter-tile"
+        disabled={available <= 0}
+        aria-label={line.name}
+        onClick={() => onAdd(line.key)}
+      >
+        {image ? <img src={image} alt="" loading="lazy" /> : null}
+        <span className="tw-counter-tile-name">{line.name}</span>
+        {qty > 0 ? (
+          <span className="tw-counter-tile-qty" aria-label="In the cart">
+            {qty}
+          </span>
+        ) : null}
+        <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>
+        <span className="tw-counter-tile-left">{`${available} left`}</span>
+      </button>
+    </li>
+  );
+});
 
 function LookupAnswer({ sale }: { sale: SaleEngineSnapshot }) {
   const { lookup } = sale;

@@ -93,6 +93,23 @@ describe('counter settings and shelves', () => {
     expect(page40.body.data).toHaveLength(100);
   });
 
+  it('generates a shelf of products each sold in several sizes, each size with its own code', async () => {
+    const bad = await h.call('POST', '/_sandbox/kiosk/generate-products', {
+      body: { count: 10, variants: 7 },
+    });
+    expect(bad.status).toBe(422);
+    await h.call('POST', '/_sandbox/kiosk/generate-products', { body: { count: 10, variants: 5 } });
+    const page = await h.call('GET', '/kiosk/inventory/local?page=1&limit=100&status=active', {
+      token: owner,
+    });
+    const variants = (page.body.data as Array<{ variants: Array<{ barcode: string }> }>).flatMap(
+      (p) => p.variants,
+    );
+    expect(page.body.data).toHaveLength(10);
+    expect(variants).toHaveLength(50);
+    expect(new Set(variants.map((v) => v.barcode)).size).toBe(50);
+  });
+
   it('teaches a barcode, refusing one that another product carries', async () => {
     const taught = await h.call('POST', `/kiosk/inventory/local/${tillProducts.milk}/barcode`, {
       token: owner,

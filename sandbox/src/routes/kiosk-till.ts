@@ -5,7 +5,11 @@ import { Problem } from '../http/problem';
 import { created, ok, type Area, type Route } from '../http/router';
 import { BodyReader, normalisePhone, pageRequest } from '../http/validate';
 import { organisations } from '../seed/personas';
-import { generatedProducts, insertProducts } from '../seed/scenarios/kiosk-shop';
+import {
+  generatedProducts,
+  insertProducts,
+  MOST_GENERATED_VARIANTS,
+} from '../seed/scenarios/kiosk-shop';
 import type { Services } from '../services';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2 } from './kiosk-access';
 import { kioskSalesRoutes } from './kiosk-sales';
@@ -444,7 +448,7 @@ export const kioskTillControlsArea: Area = {
       access: 'public',
       summary:
         'Give a counter a large shelf: its products go off sale and `count` generated ones (the same each time) take their place.',
-      accepts: `count (1 to ${MAX_GENERATED}), orgId? (default Amina's Duka)`,
+      accepts: `count (1 to ${MAX_GENERATED}), variants? (0 to ${MOST_GENERATED_VARIANTS}: every product sold in that many sizes), orgId? (default Amina's Duka)`,
       answers: { 200: '{ orgId, count }', 404: 'no such counter', 422: 'a bad count' },
       handle(ctx) {
         const { db } = ctx.services;
@@ -458,6 +462,15 @@ export const kioskTillControlsArea: Area = {
         ) {
           body.fail(`count must be a whole number from 1 to ${MAX_GENERATED}.`);
         }
+        const variants = body.raw('variants') ?? 0;
+        if (
+          typeof variants !== 'number' ||
+          !Number.isInteger(variants) ||
+          variants < 0 ||
+          variants > MOST_GENERATED_VARIANTS
+        ) {
+          body.fail(`variants must be a whole number from 0 to ${MOST_GENERATED_VARIANTS}.`);
+        }
         body.done();
         const orgId = (body.raw('orgId') as string | undefined) ?? organisations.aminasDuka.id;
         if (!settingsOf(db, orgId)) throw Problem.notFound('There is no such counter.');
@@ -467,6 +480,7 @@ export const kioskTillControlsArea: Area = {
             `DELETE FROM local_products WHERE org_id = ? AND id LIKE 'lp-gen-%'
              AND id NOT IN (SELECT local_product_id FROM kiosk_sale_items)`,
           ).run(orgId);
+          // A product kept for its sales keeps the sizes it was sold in.
           const kept = new Set(
             (
               db
@@ -476,7 +490,7 @@ export const kioskTillControlsArea: Area = {
               }>
             ).map((r) => r.id),
           );
-          const products = generatedProducts(count as number);
+          const products = generatedProducts(count as number, variants as number);
           insertProducts(
             db,
             orgId,

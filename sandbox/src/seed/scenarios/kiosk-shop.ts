@@ -922,12 +922,15 @@ const GENERATED_ITEMS: Array<[string, string, number]> = [
   ['tomatoes', 'Fresh produce', 110],
 ];
 const GENERATED_SIZES = ['small', 'medium', 'large', 'family', 'value pack'];
+const VARIANT_VALUES = ['S', 'M', 'L', 'XL', 'XXL', '3XL'];
+export const MOST_GENERATED_VARIANTS = VARIANT_VALUES.length;
 
 /**
- * `count` products for a large counter, one in twenty sold in colours and sizes. Deterministic,
- * so a benchmark sees the same book each run.
+ * `count` products for a large counter, one in twenty sold in sizes; or, with `variantsEach`,
+ * every one sold in that many sizes (a supermarket's book of many lines). Deterministic, so a
+ * benchmark sees the same book each run.
  */
-export function generatedProducts(count: number): SeedProduct[] {
+export function generatedProducts(count: number, variantsEach = 0): SeedProduct[] {
   const products: SeedProduct[] = [];
   for (let i = 0; i < count; i += 1) {
     const word = GENERATED_WORDS[i % GENERATED_WORDS.length];
@@ -948,7 +951,17 @@ export function generatedProducts(count: number): SeedProduct[] {
       sku: `GEN-${number}`,
       barcode: ean13(500000 + i),
     };
-    if (i % 20 === 19) {
+    if (variantsEach > 0) {
+      product.variants = VARIANT_VALUES.slice(0, variantsEach).map((value, k) => ({
+        id: `lv-gen-${number}-${k}`,
+        options: [{ typeId: 'opt-size', valueId: `size-${value.toLowerCase()}`, value }],
+        priceDelta: k * 10,
+        stock: 3 + k,
+        sku: `GEN-${number}-${value}`,
+        // Apart from the one-in-twenty codes below: serials from 2,000,000 on.
+        barcode: ean13(2000000 + i * MOST_GENERATED_VARIANTS + k),
+      }));
+    } else if (i % 20 === 19) {
       product.variants = ['S', 'M', 'L'].map((value, k) => ({
         id: `lv-gen-${number}-${k}`,
         options: [{ typeId: 'opt-size', valueId: `size-${value.toLowerCase()}`, value }],
