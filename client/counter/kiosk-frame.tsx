@@ -334,7 +334,8 @@ function CounterLayout({
         sections={sections}
         active={active}
         onNavigate={navigate}
-        brand={outlet.data?.name ?? undefined}
+        // The line is kept while the name loads, so the menu under it does not drop when it lands.
+        brand={outlet.data?.name ?? (outlet.isLoading ? '\u00a0' : undefined)}
         navFooter={
           <>
             <FooterEntry

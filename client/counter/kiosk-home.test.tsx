@@ -1,5 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
+import { http, HttpResponse } from 'msw';
 import { describe, expect, it, vi } from 'vitest';
+import { server, TEST_API_BASE } from '../test/msw-server';
 import { renderSignedIn } from '../core/notifications/render-signed-in';
 import { KioskHome } from './kiosk-home';
 import { KioskNavigationProvider, useKioskNavigation } from './kiosk-navigation';
@@ -63,6 +65,30 @@ describe('the home tiles and their counts', () => {
     expect(screen.getByRole('button', { name: 'Orders' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Award' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Bookings' })).toBeInTheDocument();
+  });
+
+  it('draws the tiles once the answers that shape them are in, not tile by tile', async () => {
+    const served = serveKioskHome();
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    server.use(
+      http.get(`${TEST_API_BASE}/kiosk/services`, async () => {
+        await held;
+        return HttpResponse.json({ data: { enabled: true } });
+      }),
+    );
+    renderHome();
+    await waitFor(() =>
+      expect(served.calls).toEqual(
+        expect.arrayContaining(['/kiosk/agreement', '/kiosk/compliance', '/kiosk/team']),
+      ),
+    );
+    // Three tiles now and a fourth later would move everything under them.
+    expect(screen.queryByRole('button', { name: /^Orders/ })).not.toBeInTheDocument();
+    expect(document.querySelector('.kiosk-home')).toHaveAttribute('aria-busy', 'true');
+    answer();
+    expect(await screen.findByRole('button', { name: /^Bookings/ })).toBeInTheDocument();
+    expect(tiles()).toHaveAttribute('data-columns', '2');
   });
 
   it('opens the view of a tile and the tab of a big button', async () => {

@@ -262,6 +262,23 @@ function Tile({
   );
 }
 
+/** Blocks of the size of the buttons, tiles and search box, while the dashboard settles. */
+function HomePlaceholder() {
+  return (
+    <div className="kiosk-home-placeholder" aria-hidden="true">
+      <div className="kiosk-big-buttons">
+        <span className="kiosk-big-button kiosk-placeholder" />
+        <span className="kiosk-big-button kiosk-placeholder" />
+      </div>
+      <div className="kiosk-tiles" data-columns="3">
+        <span className="kiosk-tile kiosk-placeholder" />
+        <span className="kiosk-tile kiosk-placeholder" />
+        <span className="kiosk-tile kiosk-placeholder" />
+      </div>
+    </div>
+  );
+}
+
 export interface KioskHomeProps {
   /** The "Finish your account" prompt, shown above the dashboard. */
   prompt?: ReactNode;
@@ -286,6 +303,10 @@ export function KioskHome({ prompt }: KioskHomeProps) {
   const campaigns = useCampaigns();
   const storefront = useHomeStorefront();
 
+  // What decides the layout above the strips (banners, the team line, the Bookings tile) is
+  // waited for as one, so the dashboard is drawn once instead of jumping as each answer lands.
+  const settling = [agreement, compliance, team, services].some((query) => query.isLoading);
+
   const banners = [agreementBanner(agreement.data), clearanceBanner(compliance.data)];
   const together = signedInCount(Array.isArray(team.data) ? team.data : [], profile?.id);
   const tiles = homeTiles({
@@ -302,6 +323,15 @@ export function KioskHome({ prompt }: KioskHomeProps) {
   const partners = (Array.isArray(storefront.data?.data) ? storefront.data.data : []).filter(
     (product) => matchesSearch(product.name, partnerCategory(product), search),
   );
+
+  if (settling) {
+    return (
+      <div className="kiosk-home" aria-busy="true">
+        {prompt}
+        <HomePlaceholder />
+      </div>
+    );
+  }
 
   return (
     <div className="kiosk-home">
