@@ -22,7 +22,7 @@ if [ -z "$binary" ]; then
     --outDir "../${out}/client" --emptyOutDir --logLevel warn
   cmake -S host -B "${out}/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAWINDO_CLIENT_DIST="${PWD}/${out}/client" -DTAWINDO_API_BASE_URL="$api" \
-    -DTAWINDO_BUILD_TESTS=OFF >/dev/null
+    -DTAWINDO_BUILD_TESTS=OFF -DTAWINDO_ALLOW_AUTOMATION=ON >/dev/null
   cmake --build "${out}/host" -j2 --target tawindo-desktop
   binary="${out}/host/tawindo-desktop"
 fi

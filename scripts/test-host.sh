@@ -13,7 +13,7 @@ echo "== host: format check"
 find host/src host/tests host/tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== host: build"
-cmake -S host -B "$build" "${generator[@]}" -DTAWINDO_BUILD_TESTS=ON >/dev/null
+cmake -S host -B "$build" "${generator[@]}" -DTAWINDO_BUILD_TESTS=ON -DTAWINDO_ALLOW_AUTOMATION=ON >/dev/null
 cmake --build "$build" -j2
 
 work=$(mktemp -d /tmp/tawindo-host-test.XXXXXX)

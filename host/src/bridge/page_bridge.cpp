@@ -1,12 +1,12 @@
 #include "bridge/page_bridge.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/identity.h"
 #include "commands/arguments.h"
 #include "startup/links.h"
 #include "startup/navigation_guard.h"
-#include "startup/url.h"
 
 namespace tawindo::bridge {
 namespace {
@@ -42,14 +42,9 @@ PageBridge::PageBridge(std::vector<commands::HostCommand> commands, HostShell& s
       executor_(executor),
       development_origin_(std::move(development_origin)) {}
 
-bool PageBridge::trusts_page(std::string_view page_url) const {
-  const auto parts = startup::parse_absolute_url(page_url);
-  if (!parts) return false;
-  if (parts->scheme == identity::kContentScheme && parts->host == identity::kLocalHostName &&
-      !parts->port) {
-    return true;
-  }
-  return !development_origin_.empty() && startup::origin_of(page_url) == development_origin_;
+bool PageBridge::trusts_origin(std::string_view origin) const {
+  if (origin == identity::kContentOrigin) return true;
+  return !development_origin_.empty() && origin == development_origin_;
 }
 
 void PageBridge::accept_arguments(const std::vector<std::string>& arguments) {
@@ -93,10 +88,18 @@ commands::CommandResult PageBridge::run_host_operation(const std::string& name, 
   return Json(nullptr);
 }
 
-void PageBridge::handle(std::string_view page_url, std::string_view message, Reply reply) {
-  Json request = Json::parse(message, nullptr, false);
+void PageBridge::handle(std::string_view envelope, Reply reply) {
+  const Json wrapped = Json::parse(envelope, nullptr, false);
+  const auto member = [&](const char* name) {
+    return wrapped.is_object() && wrapped.contains(name) ? wrapped[name] : Json(nullptr);
+  };
+  const Json origin = member("origin");
+  const Json top = member("top");
+  const Json message = member("request");
+  Json request =
+      message.is_string() ? Json::parse(message.get<std::string>(), nullptr, false) : Json();
   const Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
-  if (!trusts_page(page_url)) {
+  if (top != Json(true) || !origin.is_string() || !trusts_origin(origin.get<std::string>())) {
     reply(encode(id, refuse("this page may not use the Tawindo host")));
     return;
   }
@@ -128,13 +131,11 @@ void PageBridge::handle(std::string_view page_url, std::string_view message, Rep
     reply(encode(id, prepared.value()()));
     return;
   }
-  executor_.run_on_worker([call = std::move(prepared.value()), reply = std::move(reply), id,
-                           &executor = executor_]() mutable {
-    auto result = call();
-    executor.run_on_main([reply = std::move(reply), answer = encode(id, result)]() mutable {
-      reply(std::move(answer));
-    });
-  });
+  // The answer is made on the worker and handed to the page on the main thread.
+  auto answer = std::make_shared<std::string>();
+  executor_.run_on_worker(
+      [call = std::move(prepared.value()), answer, id] { *answer = encode(id, call()); },
+      [reply = std::move(reply), answer]() mutable { reply(std::move(*answer)); });
 }
 
 }  // namespace tawindo::bridge

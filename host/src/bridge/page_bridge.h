@@ -13,12 +13,13 @@ namespace tawindo::bridge {
 
 using commands::Json;
 
-// Runs work off and back on the main thread.
+// Runs work off the main thread and brings its end back. Once the program is shutting down, new
+// work is not started and `then` is dropped unrun.
 class Executor {
  public:
   virtual ~Executor() = default;
-  virtual void run_on_worker(std::function<void()> work) = 0;
-  virtual void run_on_main(std::function<void()> work) = 0;
+  // `work` on a worker thread, then `then` on the main thread.
+  virtual void run_on_worker(std::function<void()> work, std::function<void()> then) = 0;
 };
 
 // What the bridge asks of the window around it.
@@ -39,6 +40,10 @@ inline constexpr std::string_view kNewLinkEvent = "new-link";
 // operation where it belongs and answers each request exactly once.
 //
 // The page sends {"id", "command", "args"}; the host answers {"id", "ok", "value" | "error"}.
+// The request reaches the host wrapped by the relay script, which runs where the page's own
+// scripts cannot reach, in the frame that sent it: {"origin", "top", "request"}, where `origin`
+// is that frame's origin when it sent the request and `top` whether it is the main frame. The
+// caller is decided from these alone: the web view's address may already be the next page's.
 class PageBridge {
  public:
   using Reply = std::function<void(std::string answer)>;
@@ -48,15 +53,16 @@ class PageBridge {
   PageBridge(std::vector<commands::HostCommand> commands, HostShell& shell, Executor& executor,
              std::string development_origin = {});
 
-  // Called on the main thread with the address of the page that sent the message.
-  void handle(std::string_view page_url, std::string_view message, Reply reply);
+  // Called on the main thread with what the relay sent.
+  void handle(std::string_view envelope, Reply reply);
 
   // Arguments of this run or of a second start (the program itself excluded). An accepted
   // link becomes the current links and is announced to the page.
   void accept_arguments(const std::vector<std::string>& arguments);
 
   const std::vector<std::string>& current_links() const { return links_; }
-  bool trusts_page(std::string_view page_url) const;
+  // Only the host's own origin, and the development server's when there is one.
+  bool trusts_origin(std::string_view origin) const;
 
  private:
   commands::CommandResult run_host_operation(const std::string& name, const Json& args,

@@ -1,25 +1,40 @@
 // Put into every page before its own scripts: the bridge to the host, the desktop flag, the
-// alert replacement and the hand-over of links that ask for a new window.
+// alert replacement and the hand-over of links that ask for a new window. Requests go to the
+// relay script (page_relay.js), which alone can reach the host's channel.
 (() => {
   'use strict';
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  if (!handlers || !handlers.tawindo || window.__TAWINDO__) return;
-  const channel = handlers.tawindo;
-  const post = channel.postMessage.bind(channel);
+  if (window.__TAWINDO__) return;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
   const listeners = new Map();
+  const pending = new Map();
   let nextId = 1;
 
+  window.addEventListener('tawindo-host-answer', (event) => {
+    let answer;
+    try {
+      answer = parse(event.detail);
+    } catch {
+      return;
+    }
+    const waiting = answer && pending.get(answer.id);
+    if (!waiting) return;
+    pending.delete(answer.id);
+    if (answer.ok) waiting.resolve(answer.value);
+    else waiting.reject(answer.error);
+  });
+
   function invoke(command, args) {
+    const id = nextId++;
     let message;
     try {
-      message = JSON.stringify({ id: nextId++, command: String(command), args: args ?? {} });
+      message = stringify({ id, command: String(command), args: args ?? {} });
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return post(message).then((text) => {
-      const answer = JSON.parse(text);
-      if (answer.ok) return answer.value;
-      throw answer.error;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent('tawindo-host-request', { detail: message }));
     });
   }
 

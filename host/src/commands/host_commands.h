@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,13 @@ struct CommandBackends {
   SaveDialog& save_dialog;
   FileWriter& file_writer;
   JournalFile& sales_journal;
+  // Whatever owns the back ends; every call holds it until the call is gone.
+  std::shared_ptr<const void> owner = {};
 };
 
 // `list_printers`, `print_raw`, `print_tcp`, `save_file` and the till's sales journal
-// (`sales_journal_append`, `sales_journal_read`, `sales_journal_rewrite`). The back ends must
-// outlive the calls, which may run on several worker threads at once.
+// (`sales_journal_append`, `sales_journal_read`, `sales_journal_rewrite`). Calls may run on
+// several worker threads at once; each holds `owner`, so the back ends outlive every call.
 std::vector<HostCommand> host_commands(const CommandBackends& backends);
 
 }  // namespace tawindo::commands

@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,12 +11,14 @@
 #include "app/identity.h"
 #include "platform/xdg/scheme_registration.h"
 #include "startup/content_policy.h"
+#include "startup/links.h"
 #include "startup/url.h"
 
 namespace tawindo::shell {
 namespace {
 
-constexpr std::string_view kAutomationOption = "--automation";
+// How long the end of the program waits for host commands still running.
+constexpr std::chrono::milliseconds kShutdownGrace(2000);
 
 // Ending the session or the terminal ends the program the orderly way.
 gboolean on_stop_signal(gpointer data) {
@@ -29,15 +32,21 @@ Application::Application()
     : application_(gtk_application_new(std::string(identity::kApplicationId).c_str(),
                                        G_APPLICATION_HANDLES_COMMAND_LINE)),
       // Beside the web view's own stores, in the per-user folder named after the application.
-      sales_journal_(
+      backends_(std::make_shared<Backends>(
           std::string(g_get_user_data_dir()) + "/" + std::string(identity::kApplicationId),
-          "sales-journal.jsonl") {
+          "sales-journal.jsonl")) {
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
 }
 
 Application::~Application() {
+  // In order: stop taking commands (a running receipt gets a moment to reach its printer, and
+  // answers to a page that is gone are dropped), close the window, and only then let go of the
+  // back ends, which calls that are still running keep for themselves.
+  executor_.shut_down(kShutdownGrace);
   window_.reset();
+  bridge_.reset();
   g_object_unref(application_);
+  backends_.reset();
 }
 
 void Application::fail_to_start(const std::string& description) {
@@ -70,16 +79,11 @@ int Application::on_command_line(GApplication*, GApplicationCommandLine* command
   auto* self = static_cast<Application*>(data);
   int argc = 0;
   gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
-  std::vector<std::string> arguments;
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (build_config::kAllowAutomation && argv[i] == kAutomationOption) {
-      automation = true;
-      continue;
-    }
-    arguments.emplace_back(argv[i]);
-  }
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) given.emplace_back(argv[i]);
   g_strfreev(argv);
+  auto [arguments, automation] =
+      startup::read_start_arguments(given, build_config::kAllowAutomation);
 
   if (self->window_ == nullptr) {
     try {
@@ -104,7 +108,8 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
                                                   startup::content_security_policy(api_origin));
   const std::string development_server = build_config::kDevelopmentServerUrl;
   bridge_ = std::make_unique<bridge::PageBridge>(
-      commands::host_commands({printing_, network_, save_dialog_, file_writer_, sales_journal_}),
+      commands::host_commands({backends_->printing, backends_->network, backends_->save_dialog,
+                               backends_->file_writer, backends_->sales_journal, backends_}),
       *this, executor_, startup::origin_of(development_server));
   bridge_->accept_arguments(arguments);
 
@@ -113,7 +118,7 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
       development_server.empty() ? std::string(identity::kStartPage) : development_server;
   options.automation = automation;
   window_ = std::make_unique<MainWindow>(application_, *assets_, bridge_, options);
-  window_handle_ = window_->window();
+  backends_->window = window_->window();
 
   platform::register_link_scheme();
 }

@@ -39,14 +39,22 @@ class Application final : public bridge::HostShell {
   void start(const std::vector<std::string>& arguments, bool automation);
   void fail_to_start(const std::string& description);
 
+  // The back ends of the host commands. Every call holds a share of them, so a call still
+  // running when the program ends never reaches a destroyed one.
+  struct Backends {
+    Backends(std::string journal_folder, std::string journal_name)
+        : sales_journal(std::move(journal_folder), std::move(journal_name)) {}
+    platform::CupsPrintingSystem printing;
+    platform::PosixNetwork network;
+    platform::PosixFileWriter file_writer;
+    platform::PosixJournalFile sales_journal;
+    GtkWindow* window = nullptr;
+    NativeSaveDialog save_dialog{window};
+  };
+
   GtkApplication* application_;
   GlibExecutor executor_;
-  platform::CupsPrintingSystem printing_;
-  platform::PosixNetwork network_;
-  platform::PosixFileWriter file_writer_;
-  platform::PosixJournalFile sales_journal_;
-  GtkWindow* window_handle_ = nullptr;
-  NativeSaveDialog save_dialog_{window_handle_};
+  std::shared_ptr<Backends> backends_;
   std::unique_ptr<assets::AssetServer> assets_;
   std::unique_ptr<bridge::PageBridge> bridge_;
   std::unique_ptr<MainWindow> window_;

@@ -3,6 +3,8 @@
 #include <future>
 #include <memory>
 
+#include "shell/glib_executor.h"
+
 namespace tawindo::shell {
 namespace {
 
@@ -61,7 +63,7 @@ void show_message_box(GtkWindow* parent, const std::string& text) {
 std::optional<Outcome<std::string>> NativeSaveDialog::choose(const std::string& suggested_name) {
   auto* request = new SaveRequest{parent_, suggested_name, {}};
   auto answer = request->answer.get_future();
-  g_main_context_invoke(nullptr, open_save_dialog, request);
+  post_to_main(open_save_dialog, request);
   return answer.get();
 }
 

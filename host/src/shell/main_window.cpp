@@ -72,8 +72,14 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(),
-                                                                         kBridgeChannel, nullptr);
+  // The channel exists only in the relay's world, out of the page's reach.
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      bridge::kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge::kRelayWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), relay);
+  webkit_user_script_unref(relay);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_manager_.get(), kBridgeChannel, bridge::kRelayWorld);
   message_signal_ = SignalConnection(
       content_manager_.get(),
       g_signal_connect(
@@ -198,7 +204,6 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : g_strdup("");
-  const gchar* page = webkit_web_view_get_uri(self->view_);
   auto context = GObjectPtr<JSCContext>::adding_reference(jsc_value_get_context(value));
   webkit_script_message_reply_ref(reply);
   auto answer = [reply, context = std::make_shared<GObjectPtr<JSCContext>>(std::move(context))](
@@ -207,7 +212,7 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_value(reply, result.get());
     webkit_script_message_reply_unref(reply);
   };
-  self->bridge_->handle(page != nullptr ? page : "", text, std::move(answer));
+  self->bridge_->handle(text, std::move(answer));
   g_free(text);
   return TRUE;
 }

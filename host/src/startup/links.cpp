@@ -12,4 +12,17 @@ std::optional<std::string> accept_link(const std::vector<std::string>& arguments
   return arguments.front();
 }
 
+StartArguments read_start_arguments(const std::vector<std::string>& arguments,
+                                    bool automation_built_in) {
+  StartArguments start;
+  for (const auto& argument : arguments) {
+    if (automation_built_in && argument == kAutomationOption) {
+      start.automation = true;
+    } else {
+      start.arguments.push_back(argument);
+    }
+  }
+  return start;
+}
+
 }  // namespace tawindo::startup

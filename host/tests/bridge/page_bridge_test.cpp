@@ -5,7 +5,12 @@
 namespace tawindo::bridge {
 namespace {
 
-constexpr const char* kOwnPage = "tawindo-app://tawindo.localhost/index.html";
+constexpr const char* kOwnOrigin = "tawindo-app://tawindo.localhost";
+
+// What the relay sends for a request made in a frame of `origin`.
+std::string envelope(const Json& request, const Json& origin = kOwnOrigin, bool top = true) {
+  return Json{{"origin", origin}, {"top", top}, {"request", request.dump()}}.dump();
+}
 
 class RecordingShell : public HostShell {
  public:
@@ -19,8 +24,12 @@ class RecordingShell : public HostShell {
 class QueueExecutor : public Executor {
  public:
   std::vector<std::function<void()>> workers, mains;
-  void run_on_worker(std::function<void()> work) override { workers.push_back(std::move(work)); }
-  void run_on_main(std::function<void()> work) override { mains.push_back(std::move(work)); }
+  void run_on_worker(std::function<void()> work, std::function<void()> then) override {
+    workers.push_back([this, work = std::move(work), then = std::move(then)]() mutable {
+      work();
+      mains.push_back(std::move(then));
+    });
+  }
 };
 
 class PageBridgeTest : public testing::Test {
@@ -42,10 +51,13 @@ class PageBridgeTest : public testing::Test {
   }
 
   Json call(const std::string& command, const Json& args = Json::object(),
-            const std::string& page = kOwnPage) {
+            const Json& origin = kOwnOrigin, bool top = true) {
+    return send(envelope(Json{{"id", 7}, {"command", command}, {"args", args}}, origin, top));
+  }
+
+  Json send(const std::string& text) {
     Json answer;
-    bridge_.handle(page, Json{{"id", 7}, {"command", command}, {"args", args}}.dump(),
-                   [&](std::string text) { answer = Json::parse(text); });
+    bridge_.handle(text, [&](std::string reply) { answer = Json::parse(reply); });
     return answer;
   }
 
@@ -58,14 +70,26 @@ class PageBridgeTest : public testing::Test {
   PageBridge bridge_;
 };
 
-TEST_F(PageBridgeTest, AnswersOnlyTheHostsOwnPagesAndTheDevelopmentServer) {
+TEST_F(PageBridgeTest, AnswersOnlyTheMainFrameOfTheHostsOwnOriginAndTheDevelopmentServer) {
   EXPECT_EQ(call("host_version"), ok("3.2.7"));
-  EXPECT_EQ(call("host_version", {}, "http://127.0.0.1:5173/src/main.tsx"), ok("3.2.7"));
-  for (const char* page : {"https://evil.example/", "http://127.0.0.1:8787/", "data:text/html,x",
-                           "tawindo-app://other.localhost/index.html",
-                           "tawindo-app://tawindo.localhost:81/", "about:blank", ""}) {
-    EXPECT_EQ(call("quick", {{"text", "x"}}, page), error("this page may not use the Tawindo host"))
-        << page;
+  EXPECT_EQ(call("host_version", {}, "http://127.0.0.1:5173"), ok("3.2.7"));
+  const Json refused = error("this page may not use the Tawindo host");
+  // The frame's own origin decides: "null" is what a data: page or a sandboxed frame has.
+  for (const char* origin :
+       {"https://evil.example", "http://127.0.0.1:8787", "null", "tawindo-app://other.localhost",
+        "tawindo-app://tawindo.localhost:81", "tawindo-app://tawindo.localhost/index.html", ""}) {
+    EXPECT_EQ(call("quick", {{"text", "x"}}, origin), refused) << origin;
+  }
+  // Our origin in a frame inside the page is not the page.
+  EXPECT_EQ(call("quick", {{"text", "x"}}, kOwnOrigin, false), refused);
+  // Without the relay's marks (or with mistyped ones) nothing is trusted.
+  const Json request = {{"id", 7}, {"command", "quick"}, {"args", {{"text", "x"}}}};
+  for (const std::string& text :
+       {request.dump(), Json{{"origin", kOwnOrigin}, {"request", request.dump()}}.dump(),
+        Json{{"origin", kOwnOrigin}, {"top", "true"}, {"request", request.dump()}}.dump(),
+        Json{{"origin", Json::array({kOwnOrigin})}, {"top", true}, {"request", request.dump()}}
+            .dump()}) {
+    EXPECT_EQ(send(text)["ok"], false) << text;
   }
   EXPECT_EQ(runs_, 0);
 }
@@ -81,10 +105,8 @@ TEST_F(PageBridgeTest, RefusesWhatIsOutsideThePermissionSet) {
             error("the host has no event named \"file-dropped\""));
   EXPECT_TRUE(shell_.opened.empty());
 
-  Json answer;
-  bridge_.handle(kOwnPage, "{not json", [&](std::string text) { answer = Json::parse(text); });
   EXPECT_EQ(
-      answer,
+      send(Json{{"origin", kOwnOrigin}, {"top", true}, {"request", "{not json"}}.dump()),
       (Json{{"id", nullptr}, {"ok", false}, {"error", "the host could not read that request"}}));
 }
 
@@ -127,7 +149,7 @@ TEST_F(PageBridgeTest, ChecksArgumentsBeforeRunningAndRunsSlowCommandsOnAWorker)
   EXPECT_TRUE(executor_.workers.empty());
 
   Json answer;
-  bridge_.handle(kOwnPage, R"({"id": 9, "command": "slow", "args": {"text": "later"}})",
+  bridge_.handle(envelope({{"id", 9}, {"command", "slow"}, {"args", {{"text", "later"}}}}),
                  [&](std::string text) { answer = Json::parse(text); });
   EXPECT_TRUE(answer.is_null());
   ASSERT_EQ(executor_.workers.size(), 1u);
@@ -142,8 +164,9 @@ TEST(PageBridge, WithoutADevelopmentServerLoopbackPagesAreRefused) {
   RecordingShell shell;
   QueueExecutor executor;
   PageBridge bridge({}, shell, executor);
-  EXPECT_TRUE(bridge.trusts_page(kOwnPage));
-  EXPECT_FALSE(bridge.trusts_page("http://127.0.0.1:5173/"));
+  EXPECT_TRUE(bridge.trusts_origin(kOwnOrigin));
+  EXPECT_FALSE(bridge.trusts_origin("http://127.0.0.1:5173"));
+  EXPECT_FALSE(bridge.trusts_origin(""));
 }
 
 }  // namespace

@@ -197,6 +197,58 @@ class FakeApi:
         self.server.server_close()
 
 
+class BeaconLog:
+    """A loopback listener that keeps the bodies of the beacons a page sends it."""
+
+    def __init__(self):
+        import http.server
+
+        bodies = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):  # noqa: N802 - the standard library's name
+                length = int(self.headers.get("Content-Length") or 0)
+                bodies.append(self.rfile.read(length).decode(errors="replace"))
+                self.send_response(204)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.bodies = bodies
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class DeafPrinter:
+    """A loopback printer address whose connection is never made: its listener's queue is full."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(0)
+        self.port = self.server.getsockname()[1]
+        self.filler = socket.create_connection(("127.0.0.1", self.port))
+
+    def close(self):
+        self.filler.close()
+        self.server.close()
+
+
+def exit_status_wrapper(root, binary):
+    """A stand-in for the program that runs it and writes down how it ended."""
+    status = root / "exit-status.txt"
+    wrapper = root / "tawindo-with-status.sh"
+    wrapper.write_text(f'#!/bin/sh\n"{binary}" "$@"\necho $? > "{status}"\n')
+    wrapper.chmod(0o755)
+    return str(wrapper), status
+
+
 def make_environment(root):
     """Private XDG folders, and a fake default browser that writes down what it was given."""
     env = dict(os.environ)
@@ -261,7 +313,8 @@ def wait_for_start_page(driver):
 def main():
     binary = str(Path(sys.argv[1]).resolve())
     probe = str(Path(sys.argv[2]).resolve())
-    with tempfile.TemporaryDirectory(prefix="tawindo-e2e-") as temp:
+    # The web view's helper processes may still write their caches as the program ends.
+    with tempfile.TemporaryDirectory(prefix="tawindo-e2e-", ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         env, opened = make_environment(root)
         webdriver = WebDriverServer(root, env)
@@ -416,6 +469,55 @@ def main():
                 check(answer == {"ok": False, "error": "this page may not use the Tawindo host"},
                       f"a foreign page used the bridge: {answer}")
             step("the bridge refuses pages of other origins", foreign_page_refused)
+
+            def navigating_page_refused():
+                # A foreign page asks again and again while it navigates to ours: until ours has
+                # replaced it, every answer it gets is a refusal. It reports by beacon, which
+                # still goes out while the page is being replaced.
+                beacons = BeaconLog()
+                try:
+                    driver.run(
+                        "const [port, target] = arguments;"
+                        "const report = (what) => navigator.sendBeacon(`http://127.0.0.1:${port}/`, what);"
+                        "setInterval(() => window.__TAWINDO__.invoke('host_version').then("
+                        "  () => report('answered'), () => report('refused')), 2);"
+                        "setTimeout(() => { location.href = target; }, 100);",
+                        beacons.port, START_PAGE)
+                    wait_for_start_page(driver)
+                    time.sleep(1)
+                    check("refused" in beacons.bodies, f"the foreign page reported {beacons.bodies}")
+                    check("answered" not in beacons.bodies,
+                          "the host answered a foreign page while it navigated to ours")
+                    check(driver.invoke("host_version") == {"ok": True, "value": "3.2.7"},
+                          "our page, once loaded, is not answered")
+                finally:
+                    beacons.close()
+            step("a page navigating to ours is not answered before it is ours", navigating_page_refused)
+
+            driver.stop()
+            wait_for_exit(binary)
+            wrapper, status = exit_status_wrapper(root, binary)
+            driver.start(wrapper, [])
+
+            def close_while_printing():
+                wait_for_start_page(driver)
+                printer = DeafPrinter()
+                try:
+                    driver.run("window.__TAWINDO__.invoke('print_tcp', {host: '127.0.0.1',"
+                               " port: arguments[0], data: 'AAAA'}).catch(() => {});", printer.port)
+                    time.sleep(0.5)
+                    # The only page in the window's history may close it, as the close button does.
+                    try:
+                        driver.run("window.close()")
+                    except RuntimeError:
+                        pass  # the window may be gone before the command's answer
+                    ended = wait_for(lambda: status.exists() and status.read_text().strip(),
+                                     "the program's end")
+                    check(ended == "0", f"the program ended with status {ended}")
+                finally:
+                    printer.close()
+            step("closing the window while print_tcp waits on a printer ends the program cleanly",
+                 close_while_printing)
             finished = True
         except Failure as failure:
             print(f"not ok - {failure}", flush=True)

@@ -30,5 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"tawindo://open\n?deal=abc123"},
                     std::vector<std::string>{"tawindo-app://tawindo.localhost/"}));
 
+TEST(StartArguments, OnlyATestBuildTakesAutomation) {
+  const std::vector<std::string> given{"--automation", "tawindo://open?deal=abc123"};
+  // A normal build: the option drives nothing and is one argument too many for a link.
+  const auto normal = read_start_arguments(given, false);
+  EXPECT_FALSE(normal.automation);
+  EXPECT_EQ(normal.arguments, given);
+  EXPECT_EQ(accept_link(normal.arguments), std::nullopt);
+
+  const auto test_build = read_start_arguments(given, true);
+  EXPECT_TRUE(test_build.automation);
+  EXPECT_EQ(accept_link(test_build.arguments), "tawindo://open?deal=abc123");
+}
+
 }  // namespace
 }  // namespace tawindo::startup

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
+
 namespace tawindo::platform {
 namespace {
 
@@ -13,11 +15,25 @@ PrintFailure last_failure(int fallback) {
   return {status > static_cast<int>(IPP_STATUS_OK_EVENTS_COMPLETE) ? status : fallback};
 }
 
+// Printing runs on a worker and may wait for a slow scheduler; the list of printers is asked on
+// the main thread, so a scheduler that does not answer must not hold the window for long.
+constexpr int kPrintConnectMilliseconds = 30000;
+constexpr int kListConnectMilliseconds = 1000;
+// Answers are awaited in short steps until one deadline for the whole list has passed (the
+// list takes several requests; CUPS adds about a second of its own to each).
+constexpr double kListAnswerStepSeconds = 0.25;
+constexpr std::chrono::milliseconds kListAnswerDeadline(1000);
+
+int wait_until_deadline(http_t*, void* deadline) {
+  return std::chrono::steady_clock::now() <
+         *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+}
+
 class HttpConnection {
  public:
-  HttpConnection()
-      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                           nullptr)) {}
+  explicit HttpConnection(int connect_milliseconds)
+      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                           connect_milliseconds, nullptr)) {}
   ~HttpConnection() {
     if (http_ != nullptr) httpClose(http_);
   }
@@ -102,9 +118,11 @@ class CupsPrinter final : public commands::OpenPrinter {
 }  // namespace
 
 std::vector<std::string> CupsPrintingSystem::printer_names() {
-  HttpConnection http;
+  HttpConnection http(kListConnectMilliseconds);
   std::vector<std::string> names;
   if (http.get() == nullptr) return names;
+  auto deadline = std::chrono::steady_clock::now() + kListAnswerDeadline;
+  httpSetTimeout(http.get(), kListAnswerStepSeconds, wait_until_deadline, &deadline);
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(http.get(), &dests);
   for (int i = 0; i < count; ++i) {
@@ -117,7 +135,7 @@ std::vector<std::string> CupsPrintingSystem::printer_names() {
 
 std::variant<std::unique_ptr<commands::OpenPrinter>, PrintFailure> CupsPrintingSystem::open_printer(
     const std::string& name) {
-  auto http = std::make_unique<HttpConnection>();
+  auto http = std::make_unique<HttpConnection>(kPrintConnectMilliseconds);
   if (http->get() == nullptr) {
     return PrintFailure{static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)};
   }

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -87,6 +94,59 @@ TEST_F(CupsPrinting, AnUnknownPrinterIsRefusedAtOpen) {
   EXPECT_EQ(result.error(),
             "the printing system refused to open the printer \"no-such-printer\" (error 1030)");
 }
+
+// A scheduler address on this computer that never answers: a listener whose queue is full (a
+// connection is never made) or one that takes the connection and stays silent.
+class SilentScheduler {
+ public:
+  explicit SilentScheduler(bool takes_connections) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    listen(listener_, takes_connections ? 8 : 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // With a queue of nothing, one waiting connection fills it: later ones are never made.
+    if (!takes_connections) {
+      filler_ = socket(AF_INET, SOCK_STREAM, 0);
+      connect(filler_, reinterpret_cast<sockaddr*>(&address), length);
+    }
+  }
+  ~SilentScheduler() {
+    if (filler_ >= 0) close(filler_);
+    close(listener_);
+  }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
+class UnansweringScheduler : public testing::TestWithParam<bool> {};
+
+// The list is asked on the main thread: a scheduler that does not answer lists nothing, and
+// does so long before the 30 seconds a connection may otherwise wait (the guard below only
+// keeps a hang from holding up the run).
+TEST_P(UnansweringScheduler, ListsNothingWithoutHoldingTheCaller) {
+  const SilentScheduler scheduler(GetParam());
+  auto listing = std::async(std::launch::async, [server = scheduler.server()] {
+    cupsSetServer(server.c_str());
+    CupsPrintingSystem cups;
+    return commands::list_printers(cups).value();
+  });
+  ASSERT_EQ(listing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the list waited on a scheduler that does not answer";
+  EXPECT_EQ(listing.get(), Json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(CupsPrinting, UnansweringScheduler, testing::Bool(), [](const auto& info) {
+  return info.param ? "TakesTheConnection" : "NeverConnects";
+});
 
 }  // namespace
 }  // namespace tawindo::platform
