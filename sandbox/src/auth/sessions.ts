@@ -100,9 +100,14 @@ export function startSession(
   })();
 }
 
+/** A session that may still be used: not ended, not expired, and of an account not frozen. */
 function liveSession(services: Services, sessionId: string): SessionRow | undefined {
-  const row = services.db.prepare('SELECT * FROM sessions WHERE id = ?').get(sessionId) as
-    SessionRow | undefined;
+  const row = services.db
+    .prepare(
+      `SELECT s.* FROM sessions s JOIN users u ON u.id = s.user_id
+       WHERE s.id = ? AND u.status = 'active'`,
+    )
+    .get(sessionId) as SessionRow | undefined;
   if (!row || row.revoked_at !== null || row.expires_at <= services.now()) return undefined;
   return row;
 }

@@ -409,3 +409,72 @@ describe('PIN reset and change', () => {
     expect(me.body.data).not.toHaveProperty('importedFrom');
   });
 });
+
+describe('frozen and closed accounts', () => {
+  const PIN = personas.consumer.pin;
+  it.each([
+    [
+      'frozen by support, sessions left running',
+      async () => {
+        h.sandbox.services.db
+          .prepare("UPDATE users SET status = 'frozen' WHERE id = ?")
+          .run(personas.consumer.userId);
+      },
+    ],
+    [
+      'frozen by its owner',
+      async (token: string) => {
+        expect((await h.call('POST', '/me/freeze', { token, body: { pin: PIN } })).status).toBe(
+          200,
+        );
+      },
+    ],
+    [
+      'closed by its owner',
+      async (token: string) => {
+        expect((await h.call('DELETE', '/me', { token, body: { pin: PIN } })).status).toBe(200);
+      },
+    ],
+  ])('an account %s is refused on every way in', async (_case, shut) => {
+    const { phone } = personas.consumer;
+    const { tokens } = await h.login(personas.consumer);
+    // A PIN reset begun before: one code verified already, a newer one not yet.
+    await h.call('POST', '/auth/pin/reset', { body: { phone } });
+    const verified = await h.call('POST', '/auth/otp/verify', {
+      body: { phone, code: await code(phone), purpose: 'reset_pin' },
+    });
+    const { verificationToken } = verified.body.data;
+    await h.call('POST', '/auth/pin/reset', { body: { phone } });
+    const pendingCode = await code(phone);
+    await shut(tokens.accessToken);
+
+    const ways = {
+      'sign-in': await h.call('POST', '/auth/login', { body: { phone, pin: PIN } }),
+      'code verification': await h.call('POST', '/auth/otp/verify', {
+        body: { phone, code: pendingCode, purpose: 'reset_pin' },
+      }),
+      'new PIN': await h.call('POST', '/auth/pin', {
+        body: { verificationToken, pin: '7391' },
+      }),
+      renewal: await h.call('POST', '/auth/refresh', {
+        body: { refreshToken: tokens.refreshToken },
+      }),
+      'access token': await h.call('GET', '/me', { token: tokens.accessToken }),
+    };
+    const outcome = Object.fromEntries(
+      Object.entries(ways).map(([way, answer]) => [
+        way,
+        answer.status < 400 ? 'let in' : 'refused',
+      ]),
+    );
+    expect(outcome).toEqual(Object.fromEntries(Object.keys(ways).map((way) => [way, 'refused'])));
+    // A new reset request answers as for any number, but sends no code.
+    const sent = h.sandbox.services.sms.length;
+    expect((await h.call('POST', '/auth/pin/reset', { body: { phone } })).status).toBe(200);
+    expect(h.sandbox.services.sms.length).toBe(sent);
+    // The PIN the reset tried to set was not set.
+    expect((await h.call('POST', '/auth/login', { body: { phone, pin: '7391' } })).status).toBe(
+      401,
+    );
+  });
+});

@@ -79,7 +79,7 @@ export const authArea: Area = {
       accepts: 'refreshToken',
       answers: {
         200: '{ tokens: { accessToken, refreshToken } }',
-        401: 'refresh token unknown, already used, expired or signed out',
+        401: 'refresh token unknown, already used, expired or signed out, or the account frozen',
         422: 'refreshToken missing',
       },
       handle(ctx) {
@@ -172,7 +172,8 @@ export const authArea: Area = {
       accepts: 'phone, code, purpose ("register" | "reset_pin")',
       answers: {
         200: '{ verificationToken, expiresIn }',
-        422: 'wrong or expired code, bad purpose',
+        403: 'a reset code of an account frozen since it was sent',
+        422: 'wrong or expired code, bad purpose, or a reset code of an account closed since',
       },
       handle(ctx) {
         const body = new BodyReader(ctx.body);
@@ -183,7 +184,10 @@ export const authArea: Area = {
           body.fail('The purpose must be "register" or "reset_pin".');
         }
         body.done();
-        return ok(verifyCode(ctx.services, phone, purpose as CodePurpose, code));
+        const verified = verifyCode(ctx.services, phone, purpose as CodePurpose, code);
+        // Checked only after the right code, so the answer tells a stranger nothing.
+        if (purpose === 'reset_pin') resettableAccount(ctx, phone);
+        return ok(verified);
       },
     },
     {
@@ -195,9 +199,9 @@ export const authArea: Area = {
       accepts: 'verificationToken, pin',
       answers: {
         200: '{ status: "authenticated", tokens, userRoleId, otherDevices }',
-        403: 'the account has no role to sign in with',
+        403: 'the account has no role to sign in with, or was frozen since the code',
         409: 'the phone number was registered meanwhile',
-        422: 'PIN not 4–6 digits, verification unknown/used/expired, or the registration is gone',
+        422: 'PIN not 4–6 digits, verification unknown/used/expired, the registration is gone, or the account was closed since the code',
       },
       async handle(ctx) {
         const { services } = ctx;
@@ -214,8 +218,7 @@ export const authArea: Area = {
           db.transaction(() => {
             const { phone, purpose } = spendVerification(services, token);
             if (purpose === 'register') return register(ctx, phone, pinHash);
-            const user = findUserByPhone(services, phone);
-            if (!user) throw Problem.validation(['There is no account for this phone number.']);
+            const user = resettableAccount(ctx, phone);
             db.prepare('UPDATE users SET pin_hash = ?, pin_change_required = 0 WHERE id = ?').run(
               pinHash,
               user.id,
@@ -242,7 +245,9 @@ export const authArea: Area = {
         const phone = body.phone();
         body.done();
         const user = findUserByPhone(services, phone);
-        if (user) sendCode(services, phone, 'reset_pin');
+        // A frozen account gets no code, and the answer is the same, so it reveals nothing.
+        if (user?.status === 'active') sendCode(services, phone, 'reset_pin');
+        else if (user) services.log(`[sms] account of ${phone} is frozen; no reset code sent`);
         else services.log(`[sms] no account for ${phone}; no reset code sent`);
         return ok({
           message: codeSentMessage(phone),
@@ -291,6 +296,17 @@ export const authArea: Area = {
     },
   ],
 };
+
+/**
+ * The account a PIN reset for `phone` is for. An account frozen or closed since the code was
+ * sent is refused, so a reset never lets it back in.
+ */
+function resettableAccount(ctx: RouteContext, phone: string): UserRow {
+  const user = findUserByPhone(ctx.services, phone);
+  if (!user) throw Problem.validation(['There is no account for this phone number.']);
+  if (user.status !== 'active') throw Problem.forbidden(ACCOUNT_FROZEN);
+  return user;
+}
 
 /** Turns a verified registration into a consumer account and signs it in. */
 function register(ctx: RouteContext, phone: string, pinHash: string) {
