@@ -28,19 +28,28 @@ describe('deviceId', () => {
   beforeEach(() => forgetDeviceIdForTesting());
   afterEach(() => vi.restoreAllMocks());
 
-  it('makes a 32-hex id once, stores it and keeps using it', () => {
+  it('makes a 32-hex id once, stores it bare and keeps using it', () => {
     const id = deviceId();
     expect(id).toMatch(/^[0-9a-f]{32}$/);
-    expect(JSON.parse(localStorage.getItem(DEVICE_ID_KEY)!)).toBe(id);
+    expect(localStorage.getItem(DEVICE_ID_KEY)).toBe(id);
     forgetDeviceIdForTesting();
     expect(deviceId()).toBe(id);
   });
 
-  it('replaces an unreadable stored id', () => {
-    localStorage.setItem(DEVICE_ID_KEY, '{not json');
+  const ID = '0123456789abcdef0123456789abcdef';
+  it.each([
+    ['a bare id', ID, 'kept', ID],
+    ['an id in quotes from an earlier version', `"${ID}"`, 'kept', ID],
+    ['junk', '{not json', 'replaced', undefined],
+    ['an id in capitals', ID.toUpperCase(), 'replaced', undefined],
+    ['a quoted id of the wrong length', `"${ID}0"`, 'replaced', undefined],
+  ])('%s is %s and stored bare', (_case, stored, outcome, expected) => {
+    localStorage.setItem(DEVICE_ID_KEY, stored);
     const id = deviceId();
+    if (outcome === 'kept') expect(id).toBe(expected);
+    else expect(id).not.toBe(ID);
     expect(id).toMatch(/^[0-9a-f]{32}$/);
-    expect(JSON.parse(localStorage.getItem(DEVICE_ID_KEY)!)).toBe(id);
+    expect(localStorage.getItem(DEVICE_ID_KEY)).toBe(id);
   });
 
   it('keeps an id for the run when the store refuses access', () => {

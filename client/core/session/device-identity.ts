@@ -12,24 +12,30 @@ function freshDeviceId(): string {
   return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+/** The id in a stored value: bare, or in the JSON quotes earlier versions wrote. */
+function storedDeviceId(stored: string | null): { id: string; bare: boolean } | undefined {
+  if (stored === null) return undefined;
+  if (DEVICE_ID.test(stored)) return { id: stored, bare: true };
+  const quoted = /^"([0-9a-f]{32})"$/.exec(stored);
+  return quoted ? { id: quoted[1], bare: false } : undefined;
+}
+
 /**
- * This installation's id: kept under "tw.device.id" so the platform can tell devices apart
+ * This installation's id: kept bare under "tw.device.id" so the platform can tell devices apart
  * across runs. Without a usable store the id lives for this run only.
  */
 export function deviceId(): string {
   if (cachedDeviceId) return cachedDeviceId;
-  let id: string | undefined;
+  let found: { id: string; bare: boolean } | undefined;
   try {
-    const stored = localStorage.getItem(DEVICE_ID_KEY);
-    const value: unknown = stored === null ? undefined : JSON.parse(stored);
-    if (typeof value === 'string' && DEVICE_ID.test(value)) id = value;
+    found = storedDeviceId(localStorage.getItem(DEVICE_ID_KEY));
   } catch {
-    // An unreadable value counts as absent.
+    // An unreadable store counts as empty.
   }
-  if (!id) {
-    id = freshDeviceId();
+  const id = found?.id ?? freshDeviceId();
+  if (!found?.bare) {
     try {
-      localStorage.setItem(DEVICE_ID_KEY, JSON.stringify(id));
+      localStorage.setItem(DEVICE_ID_KEY, id);
     } catch {
       // Kept in memory for this run.
     }

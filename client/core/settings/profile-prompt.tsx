@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useSession } from '../session/session-context';
-import { readWord, writeJson } from '../startup/stores';
+import { readWord, writeText } from '../startup/stores';
 import { Button } from '../widgets/button';
 import { Card } from '../widgets/card';
 import { Icon } from '../widgets/icon';
@@ -67,7 +67,7 @@ export function ProfilePromptCard({ onOpen }: { onOpen: (step: PromptStep) => vo
   const step = STEPS[state.step];
 
   const later = () => {
-    writeJson('persistent', PROMPT_SNOOZE_KEY, utcDay());
+    writeText('persistent', PROMPT_SNOOZE_KEY, utcDay());
     setSnoozed(true);
   };
 

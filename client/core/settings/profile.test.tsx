@@ -180,11 +180,25 @@ describe('the "Finish your account" prompt', () => {
     expect(screen.getByText('Save your home address')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Later' }));
     expect(screen.queryByText('Save your home address')).not.toBeInTheDocument();
-    expect(JSON.parse(localStorage.getItem(PROMPT_SNOOZE_KEY)!)).toBe(utcDay());
+    // Stored bare, as a plain date.
+    expect(localStorage.getItem(PROMPT_SNOOZE_KEY)).toBe(utcDay());
     unmount();
 
+    // Today's date in quotes, as earlier versions stored it, still counts (the name step
+    // would show at once).
+    const nameless = { ...profile, fullName: '' };
+    serveSettings({ profile: nameless, addresses: [] });
+    localStorage.setItem(PROMPT_SNOOZE_KEY, JSON.stringify(utcDay()));
+    const quoted = renderSignedIn(<ProfilePromptCard onOpen={() => {}} />, nameless);
+    expect(screen.queryByText('Add your name')).not.toBeInTheDocument();
+    quoted.unmount();
+    localStorage.removeItem(PROMPT_SNOOZE_KEY);
+    const unsnoozed = renderSignedIn(<ProfilePromptCard onOpen={() => {}} />, nameless);
+    expect(screen.getByText('Add your name')).toBeInTheDocument();
+    unsnoozed.unmount();
+
     // A snooze from an earlier day no longer counts.
-    localStorage.setItem(PROMPT_SNOOZE_KEY, JSON.stringify('2020-01-01'));
+    localStorage.setItem(PROMPT_SNOOZE_KEY, '2020-01-01');
     serveSettings({ profile, addresses: [] });
     renderSignedIn(<ProfilePromptCard onOpen={() => {}} />, profile);
     expect(await screen.findByText('Save your home address')).toBeInTheDocument();
