@@ -5,6 +5,7 @@
 #include "app/identity.h"
 #include "bridge/page_scripts.h"
 #include "shell/dialogs.h"
+#include "startup/media_permission.h"
 #include "startup/navigation_guard.h"
 
 namespace tawindo::shell {
@@ -96,6 +97,8 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // The QR scanner and the ID pictures use the camera; who gets it is decided per request.
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session", session_.get(),
@@ -110,6 +113,9 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
       view_, g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this));
   create_signal_ =
       SignalConnection(view_, g_signal_connect(view_, "create", G_CALLBACK(on_create), this));
+  permission_signal_ = SignalConnection(
+      view_,
+      g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this));
   // A crashed page would leave the window blank: start the client again.
   crash_signal_ = SignalConnection(view_, g_signal_connect(view_, "web-process-terminated",
                                                            G_CALLBACK(on_page_crashed), nullptr));
@@ -197,6 +203,33 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   }
   webkit_policy_decision_ignore(decision);
   if (verdict == startup::NavigationDecision::kOpenOutside) self->open_outside(url);
+  return TRUE;
+}
+
+gboolean MainWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                           gpointer) {
+  auto kind = startup::MediaRequest::kOther;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool video = webkit_user_media_permission_is_for_video_device(media) != FALSE;
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE;
+    const bool screen = webkit_user_media_permission_is_for_display_device(media) != FALSE;
+    if (screen) {
+      kind = startup::MediaRequest::kScreen;
+    } else if (video && audio) {
+      kind = startup::MediaRequest::kCameraAndMicrophone;
+    } else if (video) {
+      kind = startup::MediaRequest::kCamera;
+    } else if (audio) {
+      kind = startup::MediaRequest::kMicrophone;
+    }
+  }
+  const gchar* page = webkit_web_view_get_uri(view);
+  if (startup::allow_media_request(page != nullptr ? page : "", kind)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 

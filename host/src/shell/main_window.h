@@ -45,6 +45,8 @@ class MainWindow final {
                                     gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession* session, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        gpointer self);
 
   const assets::AssetServer& assets_;
   std::unique_ptr<bridge::PageBridge>& bridge_;
@@ -59,6 +61,7 @@ class MainWindow final {
   SignalConnection message_signal_;
   SignalConnection policy_signal_;
   SignalConnection create_signal_;
+  SignalConnection permission_signal_;
   SignalConnection close_signal_;
   SignalConnection crash_signal_;
   SignalConnection automation_signal_;
