@@ -13,7 +13,8 @@ import { personas } from '../../../sandbox/src/seed/personas';
 // five sizes: 20,000 lines) loaded from the sandbox, then both layouts' product search typed
 // into one keystroke at a time, and codes scanned into the counter layout. In Chromium, or with
 // --host in the desktop host's own web view (driven through WebKitWebDriver; needs a display,
-// e.g. under xvfb-run). Prints figures; asserts nothing.
+// e.g. under xvfb-run; a program built with -DTAWINDO_ALLOW_AUTOMATION=ON). Prints figures;
+// asserts nothing.
 //   npx tsx client/counter/bench/run-till-bench.ts [--runs 20] [--variants 5] [--host host/build/tawindo-desktop]
 
 const FRAME_MS = 16;
