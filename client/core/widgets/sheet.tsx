@@ -1,7 +1,8 @@
-import { useEffect, useId, useRef, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { useBackAction } from '../startup/back-actions';
 import { Icon } from './icon';
+import { isTopModalLayer, openModalLayer, tabStops } from './modal-layers';
 import '../../assets/widgets.css';
 
 export interface SheetProps {
@@ -13,30 +14,73 @@ export interface SheetProps {
   onClose: () => void;
   children: ReactNode;
   className?: string;
+  /**
+   * Where focus goes when the sheet closes; by default back to what had it when the sheet
+   * opened (the button that opened it).
+   */
+  returnFocus?: RefObject<HTMLElement | null>;
 }
 
 /**
- * A modal sheet over the view. It closes on its "Close" button, a click outside it and Escape,
- * and registers a back action while it is open.
+ * A modal sheet over the view. It closes on its "Close" button, a click outside it and Escape
+ * (wherever focus is), and registers a back action while it is open. While it is open the page
+ * behind is inert and Tab goes round inside it; when it closes, focus goes back.
  */
 export function Sheet({ open = true, ...props }: SheetProps) {
   if (!open) return null;
   return createPortal(<OpenSheet {...props} />, document.body);
 }
 
-function OpenSheet({ title, action, onClose, children, className }: Omit<SheetProps, 'open'>) {
+function OpenSheet({
+  title,
+  action,
+  onClose,
+  children,
+  className,
+  returnFocus,
+}: Omit<SheetProps, 'open'>) {
   const titleId = useId();
+  const backdrop = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLDivElement>(null);
+  const closeRef = useRef(onClose);
+  const returnRef = useRef(returnFocus);
   useBackAction(onClose);
-
   useEffect(() => {
-    const previous = document.activeElement as HTMLElement | null;
+    closeRef.current = onClose;
+    returnRef.current = returnFocus;
+  });
+
+  // A layout effect, so the page behind is inert before anything can take focus there.
+  useLayoutEffect(() => {
+    const layer = backdrop.current;
+    if (!layer) return;
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const closeLayer = openModalLayer(layer);
     panel.current?.focus();
-    return () => previous?.focus?.();
+
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || !isTopModalLayer(layer) || !panel.current) return;
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        event.stopPropagation();
+        closeRef.current();
+      } else if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        keepTabInside(event, panel.current);
+      }
+    };
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('keydown', onKey);
+      closeLayer();
+      const target = returnRef.current?.current ?? opener;
+      // The page behind is live again, so focus can land there.
+      if (target?.isConnected) target.focus();
+    };
   }, []);
 
   return (
     <div
+      ref={backdrop}
       className="tw-sheet-backdrop"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
@@ -49,12 +93,6 @@ function OpenSheet({ title, action, onClose, children, className }: Omit<SheetPr
         aria-modal="true"
         aria-labelledby={titleId}
         tabIndex={-1}
-        onKeyDown={(event) => {
-          if (event.key === 'Escape') {
-            event.stopPropagation();
-            onClose();
-          }
-        }}
       >
         <div className="tw-sheet-head">
           <h2 id={titleId}>{title}</h2>
@@ -67,4 +105,27 @@ function OpenSheet({ title, action, onClose, children, className }: Omit<SheetPr
       </div>
     </div>
   );
+}
+
+/** Tab from the last stop goes to the first, Shift+Tab from the first (or the panel) to the last. */
+function keepTabInside(event: KeyboardEvent, panel: HTMLElement): void {
+  const stops = tabStops(panel);
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const active = document.activeElement;
+  if (!first || !last) {
+    event.preventDefault();
+    panel.focus();
+    return;
+  }
+  const inside = active instanceof Node && panel.contains(active);
+  if (event.shiftKey) {
+    if (!inside || active === first || active === panel) {
+      event.preventDefault();
+      last.focus();
+    }
+  } else if (!inside || active === last) {
+    event.preventDefault();
+    first.focus();
+  }
 }

@@ -1,4 +1,5 @@
 import { render, screen } from '@testing-library/react';
+import { useRef, useState } from 'react';
 import userEvent from '@testing-library/user-event';
 import { BackActionProvider, BackActionStack } from '../startup/back-actions';
 import { renderWithApp } from '../../test/render-with-app';
@@ -130,6 +131,90 @@ describe('Sheet', () => {
       </BackActionProvider>,
     );
     expect(stack.depth).toBe(0);
+  });
+});
+
+describe('Sheet focus and the page behind', () => {
+  // A page with an opener, another control, and two sheets that can stack.
+  function Page({ returnToOther = false }: { returnToOther?: boolean }) {
+    const [outer, setOuter] = useState(false);
+    const [inner, setInner] = useState(false);
+    const other = useRef<HTMLButtonElement>(null);
+    return (
+      <>
+        <main>
+          <button type="button" onClick={() => setOuter(true)}>
+            Open
+          </button>
+          <button ref={other} type="button">
+            Other
+          </button>
+        </main>
+        <Sheet
+          open={outer}
+          title="Outer"
+          onClose={() => setOuter(false)}
+          returnFocus={returnToOther ? other : undefined}
+        >
+          <input aria-label="Amount" />
+          <button type="button" onClick={() => setInner(true)}>
+            More
+          </button>
+        </Sheet>
+        <Sheet open={inner} title="Inner" onClose={() => setInner(false)}>
+          <button type="button">Only</button>
+        </Sheet>
+      </>
+    );
+  }
+
+  it('makes the page behind inert, keeps Tab inside, closes on Escape from anywhere and gives focus back', async () => {
+    const user = userEvent.setup();
+    const { container } = render(<Page />);
+    const opener = screen.getByRole('button', { name: 'Open' });
+    await user.click(opener);
+    const dialog = screen.getByRole('dialog', { name: 'Outer' });
+    expect(dialog).toHaveFocus();
+    expect(container).toHaveAttribute('inert');
+
+    // Close, Amount, More, then round to Close again; Shift+Tab goes back round.
+    const stops = ['Close', 'Amount', 'More', 'Close'];
+    for (const name of stops) {
+      await user.tab();
+      expect(document.activeElement).toHaveAccessibleName(name);
+    }
+    await user.tab({ shift: true });
+    expect(document.activeElement).toHaveAccessibleName('More');
+
+    // Focus lost to the page body (a control that vanished): Escape still closes.
+    (document.activeElement as HTMLElement).blur();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(container).not.toHaveAttribute('inert');
+    expect(opener).toHaveFocus();
+  });
+
+  it('stacks: Escape closes only the top sheet, and the one below is live again', async () => {
+    const user = userEvent.setup();
+    const { container } = render(<Page returnToOther />);
+    await user.click(screen.getByRole('button', { name: 'Open' }));
+    const more = screen.getByRole('button', { name: 'More' });
+    await user.click(more);
+    const outer = screen.getByRole('dialog', { name: 'Outer' }).parentElement!;
+    expect(outer).toHaveAttribute('inert');
+    expect(screen.getByRole('dialog', { name: 'Inner' })).toHaveFocus();
+
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Inner' })).not.toBeInTheDocument();
+    expect(outer).not.toHaveAttribute('inert');
+    expect(container).toHaveAttribute('inert');
+    expect(more).toHaveFocus();
+
+    // A sheet may name where focus goes instead of its opener.
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(container).not.toHaveAttribute('inert');
+    expect(screen.getByRole('button', { name: 'Other' })).toHaveFocus();
   });
 });
 
