@@ -1,7 +1,8 @@
-import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { lazy, Suspense, useRef, type ComponentType, type LazyExoticComponent } from 'react';
 import { CurrencyProvider } from '../formats/currency';
 import { LoadingScreen } from '../startup/app-root';
 import { PhoneFrame } from '../startup/phone-frame';
+import { useArrivalFocus } from './arrival-focus';
 import { OtherDevicesSheet } from './other-devices-sheet';
 import { PinChangeView } from './pin-change-view';
 import { SwitchAccountButton } from './role-switcher';
@@ -84,6 +85,8 @@ function RoleView({ role }: { role: string }) {
 export function RoleRouter() {
   const { ready, profile, role, otherDevices } = useSession();
   const choice = chooseView({ ready, profile, role });
+  const viewRoot = useRef<HTMLDivElement>(null);
+  useArrivalFocus(choice.view === 'role' ? `role:${choice.role}` : choice.view, viewRoot);
   let view;
   switch (choice.view) {
     case 'loading':
@@ -101,7 +104,9 @@ export function RoleRouter() {
   }
   return (
     <>
-      {view}
+      <div ref={viewRoot} className="tw-view-root">
+        {view}
+      </div>
       {otherDevices !== null && otherDevices > 0 ? (
         <OtherDevicesSheet count={otherDevices} />
       ) : null}

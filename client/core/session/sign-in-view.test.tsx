@@ -63,7 +63,9 @@ describe('sign-in mode', () => {
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
     expect(await screen.findByRole('button', { name: 'Signing in…' })).toBeDisabled();
 
+    // Focus moves to the new screen rather than staying on the page body.
     expect(await findRoleView('Counter')).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole('heading', { name: 'Counter' })).toHaveFocus());
     expect(logins).toEqual([{ phone: '+254700000001', pin: '1234' }]);
     expect(stored(TOKENS_KEY)).toMatchObject({ refreshToken: 'r1-ur-owner' });
     // No other devices: no sheet.
