@@ -1,4 +1,12 @@
-import { useEffect, useId, useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
+import {
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactNode,
+  type RefObject,
+} from 'react';
 import { createPortal } from 'react-dom';
 import { useBackAction } from '../startup/back-actions';
 import { Icon } from './icon';
@@ -44,6 +52,10 @@ function OpenSheet({
   const panel = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   const returnRef = useRef(returnFocus);
+  // Taken while drawing, before a control inside (autoFocus) can take focus.
+  const [opener] = useState(() =>
+    document.activeElement instanceof HTMLElement ? document.activeElement : null,
+  );
   useBackAction(onClose);
   useEffect(() => {
     closeRef.current = onClose;
@@ -54,9 +66,9 @@ function OpenSheet({
   useLayoutEffect(() => {
     const layer = backdrop.current;
     if (!layer) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const closeLayer = openModalLayer(layer);
-    panel.current?.focus();
+    // A control that took focus on its own (autoFocus) keeps it; else the dialog itself has it.
+    if (!panel.current?.contains(document.activeElement)) panel.current?.focus();
 
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || !isTopModalLayer(layer) || !panel.current) return;
@@ -76,7 +88,7 @@ function OpenSheet({
       // The page behind is live again, so focus can land there.
       if (target?.isConnected) target.focus();
     };
-  }, []);
+  }, [opener]);
 
   return (
     <div

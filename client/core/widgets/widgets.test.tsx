@@ -162,7 +162,7 @@ describe('Sheet focus and the page behind', () => {
           </button>
         </Sheet>
         <Sheet open={inner} title="Inner" onClose={() => setInner(false)}>
-          <button type="button">Only</button>
+          <input aria-label="Code" autoFocus />
         </Sheet>
       </>
     );
@@ -202,7 +202,8 @@ describe('Sheet focus and the page behind', () => {
     await user.click(more);
     const outer = screen.getByRole('dialog', { name: 'Outer' }).parentElement!;
     expect(outer).toHaveAttribute('inert');
-    expect(screen.getByRole('dialog', { name: 'Inner' })).toHaveFocus();
+    // A control that takes focus on its own keeps it, and Escape from inside it still closes.
+    expect(screen.getByRole('textbox', { name: 'Code' })).toHaveFocus();
 
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('dialog', { name: 'Inner' })).not.toBeInTheDocument();
