@@ -12,6 +12,7 @@ import { phoneSearch } from './till-search';
 import { TakePaymentSheet } from './take-payment-sheet';
 import type { TillLine } from './till-book';
 import { toNumber } from './till-book';
+import { TillAnnouncer } from './till-announcer';
 import { plural } from './till-texts';
 
 /** Product rows drawn at first; more follow as the list is scrolled. */
@@ -38,6 +39,7 @@ export function PhoneTill() {
   }
   return (
     <div className="till-phone">
+      <TillAnnouncer />
       <QueueBanner />
       <HeldNotice />
       <StoredTime />
