@@ -1,4 +1,4 @@
-import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import type { ButtonHTMLAttributes, ReactNode, Ref } from 'react';
 import { Icon, type IconName } from './icon';
 import '../../assets/widgets.css';
 
@@ -11,6 +11,7 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   /** While true the button is disabled and shows `busyText` (when given) in place of its text. */
   busy?: boolean;
   busyText?: ReactNode;
+  ref?: Ref<HTMLButtonElement>;
 }
 
 /** The full-width action button; dimmed while disabled. */

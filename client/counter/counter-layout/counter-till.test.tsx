@@ -135,7 +135,7 @@ async function renderTill({ oversold = 0 } = {}) {
       </SaleEngineProvider>
     </SessionProvider>,
   );
-  await screen.findByRole('button', { name: 'Sugar 1kg' });
+  await screen.findByRole('button', { name: /^Sugar 1kg,/ });
   const search = screen.getByRole('searchbox', { name: 'Search products' });
   return { user, printer, sales, search, queue };
 }
@@ -227,7 +227,7 @@ describe('counter till: scanner', () => {
     expect(screen.queryByLabelText('Quantity multiplier')).toBeNull();
     // Bread has 3 on the shelf.
     await typeKeys(user, ['9', '*', '{Enter}'], 200);
-    await user.click(screen.getByRole('button', { name: 'Bread 400g' }));
+    await user.click(screen.getByRole('button', { name: /^Bread 400g,/ }));
     expect(within(cartLine('Bread 400g')).getByLabelText('Quantity')).toHaveTextContent('3');
   });
 });
@@ -274,7 +274,7 @@ describe('counter till: charging, receipt and drawer', () => {
       'could not reach the printer at 10.0.0.9:9100 — connection refused (os error 111)';
     setOnline(false);
     expect(screen.getByText('Offline — still selling')).toBeVisible();
-    await user.click(screen.getByRole('button', { name: 'Bread 400g' }));
+    await user.click(screen.getByRole('button', { name: /^Bread 400g,/ }));
     await user.keyboard('{F9}');
     const sheet = await screen.findByRole('dialog', { name: 'Saved offline' });
     expect(within(sheet).getByText(/Queued on this machine/)).toBeVisible();
@@ -292,7 +292,7 @@ describe('counter till: charging, receipt and drawer', () => {
     expect(screen.getByRole('button', { name: '1 to sync' })).toBeVisible();
     // Units sold offline are no longer on offer.
     expect(
-      within(screen.getByRole('button', { name: 'Bread 400g' })).getByText('2 left'),
+      within(screen.getByRole('button', { name: /^Bread 400g,/ })).getByText('2 left'),
     ).toBeVisible();
     await user.click(chip);
     expect(screen.getByRole('dialog', { name: 'Receipt printer' })).toBeVisible();
@@ -300,7 +300,7 @@ describe('counter till: charging, receipt and drawer', () => {
 
   it('prints the receipt bytes the renderer makes for the sale', async () => {
     const { user, printer } = await renderTill({ oversold: 2 });
-    await user.click(screen.getByRole('button', { name: 'Soap bar' }));
+    await user.click(screen.getByRole('button', { name: /^Soap bar,/ }));
     await user.keyboard('{F3}'); // cash → M-Pesa
     await user.keyboard('{F3}'); // → card
     await user.keyboard('{F9}');
@@ -345,7 +345,7 @@ describe('counter till: charging, receipt and drawer', () => {
 describe('counter till: keys and sheets', () => {
   it('F2 goes to the phone, F3 cycles the method, Escape clears the search then the sale', async () => {
     const { user, search } = await renderTill();
-    await user.click(screen.getByRole('button', { name: 'Sugar 1kg' }));
+    await user.click(screen.getByRole('button', { name: /^Sugar 1kg,/ }));
     await user.keyboard('{F2}');
     expect(screen.getByRole('textbox', { name: 'Customer phone (F2)' })).toHaveFocus();
     await user.click(screen.getByRole('checkbox', { name: 'Split' }));
@@ -358,7 +358,7 @@ describe('counter till: keys and sheets', () => {
     await user.click(screen.getByRole('button', { name: 'Card' }));
     await typeKeys(user, digits('br'), 200);
     expect(search).toHaveValue('br');
-    expect(screen.queryByRole('button', { name: 'Sugar 1kg' })).toBeNull();
+    expect(screen.queryByRole('button', { name: /^Sugar 1kg,/ })).toBeNull();
     await user.keyboard('{Escape}');
     expect(search).toHaveValue('');
     expect(cartLine('Sugar 1kg')).toBeVisible();
@@ -367,11 +367,57 @@ describe('counter till: keys and sheets', () => {
     await user.keyboard(' ');
     expect(search).toHaveFocus();
     await user.clear(search);
+    // With lines in the cart Escape asks first: Escape again keeps the sale, Enter clears it.
     await user.keyboard('{Escape}');
+    const confirm = screen.getByRole('dialog', { name: 'Clear this sale?' });
+    expect(confirm).toHaveTextContent('1 item · KES 185 come off the till.');
+    expect(within(confirm).getByRole('button', { name: 'Clear the sale' })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(cartLine('Sugar 1kg')).toBeVisible();
+    expect(search).toHaveFocus();
+    await user.keyboard('{Escape}');
+    await user.keyboard('{Enter}');
     expect(screen.getByText('Scan an item, or start typing.')).toBeVisible();
+    expect(search).toHaveFocus();
     const charge = screen.getByRole('button', { name: /^Charge KES 0/ });
     expect(charge).toBeDisabled();
     expect(charge.textContent).toBe('Charge KES 0  ·  F9');
+  });
+
+  it('keeps the grid one tab stop with arrows between tiles, and says each addition aloud', async () => {
+    const { user, queue } = await renderTill();
+    // Offline, all the bread sold in a queued sale: its tile has nothing left.
+    setOnline(false);
+    act(() => {
+      queue.enqueue({
+        items: [{ source: 'local', localProductId: 'bread', qty: 3 }],
+        paymentMethod: 'cash',
+      });
+    });
+    const sugar = screen.getByRole('button', { name: 'Sugar 1kg, KES 185, 20 left' });
+    await user.click(sugar);
+    await user.click(sugar);
+    expect(screen.getByText(/^Added Sugar 1kg\. Total KES 370\./)).toHaveAttribute(
+      'aria-live',
+      'polite',
+    );
+
+    const tiles = within(screen.getByRole('list', { name: 'Products' })).getAllByRole('button');
+    expect(tiles[1]).toHaveAccessibleName('Bread 400g, KES 65, 0 left');
+    expect(tiles.filter((tile) => tile.tabIndex === 0)).toEqual([sugar]);
+    act(() => sugar.focus());
+    // The arrow passes over the bread.
+    await user.keyboard('{ArrowRight}');
+    expect(tiles[2]).toHaveFocus();
+    await user.keyboard('{Home}');
+    expect(sugar).toHaveFocus();
+    await user.keyboard('{End}');
+    expect(tiles[2]).toHaveFocus();
+    // The last tile visited is the grid's stop; Tab goes on to the cart, not to other tiles.
+    expect(tiles[2]).toHaveAttribute('tabindex', '0');
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'One less Sugar 1kg' })).toHaveFocus();
   });
 
   it('teaches an unknown code to a product, then sells it', async () => {

@@ -28,6 +28,7 @@ import { useOfflineSales, useSaleEngine, useTill } from '../sale-engine-context'
 import type { SaleEngine, SaleEngineSnapshot, SaleOutcome } from '../sale-engine-store';
 import { MpesaSettlement } from '../take-payment-sheet';
 import type { TillLine } from '../till-book';
+import { TillAnnouncer } from '../till-announcer';
 import { plural } from '../till-texts';
 import { counterReceipt } from './counter-receipt';
 import {
@@ -37,6 +38,7 @@ import {
   nextMethod,
   parseMultiplier,
 } from './counter-rules';
+import { ClearSaleSheet } from './clear-sale-sheet';
 import { FinishedSaleSheet } from './finished-sale-sheet';
 import { HeldSalesSheet } from './held-sales-sheet';
 import { UnknownCodeSheet } from './unknown-code-sheet';
@@ -106,6 +108,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
   const [printerSheet, setPrinterSheet] = useState(false);
   const [heldSheet, setHeldSheet] = useState(false);
   const [unknownCode, setUnknownCode] = useState<string | null>(null);
+  const [confirmClear, setConfirmClear] = useState(false);
 
   const rows = useMemo(() => till.book.data?.rows ?? [], [till.book.data]);
   const focusSearch = useCallback(() => searchBox.current?.focus(), []);
@@ -152,6 +155,8 @@ export function CounterTill({ printerHost }: CounterTillProps) {
     (code: string) => {
       const snapshot = engine.getSnapshot();
       if (snapshot.finished) engine.dismissFinished();
+      // A scan means the cashier goes on with the sale.
+      setConfirmClear(false);
       const line = lineForCode(rows, code);
       if (line) addLine(line.key);
       else setUnknownCode(code);
@@ -187,7 +192,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
 
   const chargeRef = useRef(charge);
   chargeRef.current = charge;
-  const otherSheetOpen = printerSheet || heldSheet || unknownCode !== null;
+  const otherSheetOpen = printerSheet || heldSheet || unknownCode !== null || confirmClear;
   useEffect(() => {
     if (otherSheetOpen) return;
     const onKey = (event: globalThis.KeyboardEvent) => {
@@ -213,7 +218,8 @@ export function CounterTill({ printerHost }: CounterTillProps) {
           return;
         case 'Escape':
           if (snapshot.search !== '') engine.setSearch('');
-          else if (snapshot.amounts.units > 0) engine.clear();
+          // Lines in the cart: ask before emptying it, a stray Escape costs a whole sale.
+          else if (snapshot.amounts.units > 0) setConfirmClear(true);
           else return;
           event.preventDefault();
           focusSearch();
@@ -269,6 +275,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
 
   return (
     <div className="tw-counter-till">
+      <TillAnnouncer />
       <CounterHeader
         printer={printer}
         onOpenPrinter={() => setPrinterSheet(true)}
@@ -312,6 +319,7 @@ export function CounterTill({ printerHost }: CounterTillProps) {
         <FinishedSaleSheet
           outcome={sale.finished}
           receipt={finishedReceipt}
+          returnFocus={searchBox}
           canOpenDrawer={printer.canOpenDrawer}
           onPrint={() => printer.printReceipt(finishedReceipt)}
           onOpenDrawer={printer.openDrawer}
@@ -334,6 +342,18 @@ export function CounterTill({ printerHost }: CounterTillProps) {
           onClose={() => {
             setUnknownCode(null);
             focusSearch();
+          }}
+        />
+      ) : null}
+      {confirmClear && sale.lines.length > 0 ? (
+        <ClearSaleSheet
+          units={sale.amounts.units}
+          total={sale.amounts.subtotal}
+          returnFocus={searchBox}
+          onKeep={() => setConfirmClear(false)}
+          onClear={() => {
+            setConfirmClear(false);
+            engine.clear();
           }}
         />
       ) : null}
@@ -459,26 +479,70 @@ interface ProductGridProps {
   onAdd: (key: string) => void;
 }
 
+/** Tiles per row as laid out: those level with the first. */
+function gridColumns(list: HTMLElement): number {
+  const items = Array.from(list.children) as HTMLElement[];
+  const top = items[0]?.offsetTop;
+  return Math.max(1, items.filter((item) => item.offsetTop === top).length);
+}
+
+/**
+ * The grid is one tab stop (the last tile visited, else the first that can be sold); arrow keys,
+ * Home and End move between tiles, skipping those with nothing left. Tab goes on to the cart.
+ */
 function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGridProps) {
+  const list = useRef<HTMLUListElement>(null);
+  const [visited, setVisited] = useState<string | null>(null);
   const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
   // A keystroke draws the first screenful at once; the tiles below follow in a render that
   // yields to the next keystroke, so typing over a large book stays within a frame.
   const settled = useDeferredValue(shown);
   const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, FIRST_TILES);
   const inCart = useMemo(() => new Map(cart.map((entry) => [entry.line.key, entry.qty])), [cart]);
+  const sellable = drawn.map((line) => engine.available(line.key) > 0);
+  const stop =
+    drawn.find((line, at) => line.key === visited && sellable[at])?.key ??
+    drawn.find((_, at) => sellable[at])?.key;
+
+  const onGridKey = (event: KeyboardEvent<HTMLUListElement>) => {
+    if (event.ctrlKey || event.altKey || event.metaKey || !list.current) return;
+    const buttons = Array.from(list.current.querySelectorAll<HTMLButtonElement>('button'));
+    const from = buttons.findIndex((button) => button === document.activeElement);
+    if (from < 0) return;
+    const columns = gridColumns(list.current);
+    // Where to go, and which way to carry on past a tile with nothing left.
+    const moves: Record<string, [number, number]> = {
+      ArrowRight: [from + 1, 1],
+      ArrowLeft: [from - 1, -1],
+      ArrowDown: [from + columns, 1],
+      ArrowUp: [from - columns, -1],
+      Home: [0, 1],
+      End: [buttons.length - 1, -1],
+    };
+    const move = moves[event.key];
+    if (!move) return;
+    event.preventDefault();
+    let [to] = move;
+    while (buttons[to]?.disabled) to += move[1];
+    const target = buttons[to];
+    if (target && !target.disabled) target.focus();
+  };
+
   if (rows.length === 0) {
     return <p className="tw-counter-empty">Nothing in stock. Add products in the Inventory tab.</p>;
   }
   if (shown.length === 0) return <p className="tw-counter-empty">Nothing matches that.</p>;
   return (
     <>
-      <ul className="tw-counter-grid">
+      <ul ref={list} className="tw-counter-grid" aria-label="Products" onKeyDown={onGridKey}>
         {drawn.map((line) => (
           <ProductTile
             key={line.key}
             line={line}
             available={engine.available(line.key)}
             qty={inCart.get(line.key) ?? 0}
+            tabStop={line.key === stop}
+            onVisit={setVisited}
             onAdd={onAdd}
           />
         ))}
@@ -496,11 +560,21 @@ interface ProductTileProps {
   line: TillLine;
   available: number;
   qty: number;
+  /** The grid's one tab stop. */
+  tabStop: boolean;
+  onVisit: (key: string) => void;
   onAdd: (key: string) => void;
 }
 
 /** One tile; drawn again only when its own line, units or quantity changed (not every scan). */
-const ProductTile = memo(function ProductTile({ line, available, qty, onAdd }: ProductTileProps) {
+const ProductTile = memo(function ProductTile({
+  line,
+  available,
+  qty,
+  tabStop,
+  onVisit,
+  onAdd,
+}: ProductTileProps) {
   const api = useApiClient();
   const image = api.resolveMediaUrl(line.imageUrl);
   return (
@@ -509,7 +583,9 @@ const ProductTile = memo(function ProductTile({ line, available, qty, onAdd }: P
         type="button"
         className="tw-counter-tile"
         disabled={available <= 0}
-        aria-label={line.name}
+        tabIndex={tabStop ? 0 : -1}
+        aria-label={`${line.name}, ${formatMoney(line.price)}, ${available} left`}
+        onFocus={() => onVisit(line.key)}
         onClick={() => onAdd(line.key)}
       >
         {image ? <img src={image} alt="" loading="lazy" /> : null}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type RefObject } from 'react';
 import { formatMoney } from '../../core/formats/money';
 import { Button } from '../../core/widgets/button';
 import { Sheet } from '../../core/widgets/sheet';
@@ -14,6 +14,8 @@ export interface FinishedSaleSheetProps {
   onPrint: () => Promise<unknown>;
   onOpenDrawer: () => Promise<unknown>;
   onNewSale: () => void;
+  /** Where focus goes when the sheet closes (the next sale starts at the search box). */
+  returnFocus?: RefObject<HTMLElement | null>;
 }
 
 /** What the cashier sees after Charge: the total, the change, and the paper and drawer. */
@@ -24,6 +26,7 @@ export function FinishedSaleSheet({
   onPrint,
   onOpenDrawer,
   onNewSale,
+  returnFocus,
 }: FinishedSaleSheetProps) {
   const [printing, setPrinting] = useState(false);
   const queued = outcome.kind === 'queued';
@@ -45,6 +48,7 @@ export function FinishedSaleSheet({
     <Sheet
       title={queued ? 'Saved offline' : 'Sale recorded'}
       onClose={onNewSale}
+      returnFocus={returnFocus}
       className="tw-counter-finished"
     >
       <p className="tw-counter-finished-total">{formatMoney(receipt.total)}</p>
