@@ -5,8 +5,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
   libgtk-4-dev libwebkitgtk-6.0-dev libcups2-dev libbrotli-dev libgtest-dev googletest nlohmann-json3-dev
-  cups cups-bsd xvfb xauth dbus dbus-x11 webkit2gtk-driver
-  chromium python3 procps
+  cups cups-bsd xvfb xauth dbus dbus-x11 webkit2gtk-driver x11-utils
+  # The Windows back end: cross-built with mingw-w64, its tests run under wine.
+  mingw-w64 wine wine64
+  chromium python3 procps file
   # The client's texts use emoji (category icons, flags); without this font they show as boxes.
   fonts-noto-color-emoji
 )

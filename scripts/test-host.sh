@@ -12,8 +12,9 @@ command -v ninja >/dev/null 2>&1 && [ ! -f "$build/Makefile" ] && generator=(-G 
 echo "== host: format check"
 find host/src host/tests host/tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
-echo "== host: build"
-cmake -S host -B "$build" "${generator[@]}" -DTAWINDO_BUILD_TESTS=ON -DTAWINDO_ALLOW_AUTOMATION=ON >/dev/null
+echo "== host: Release build (warnings are errors here)"
+cmake -S host -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTAWINDO_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr -DTAWINDO_BUILD_TESTS=ON -DTAWINDO_ALLOW_AUTOMATION=ON >/dev/null
 cmake --build "$build" -j2
 
 work=$(mktemp -d /tmp/tawindo-host-test.XXXXXX)
@@ -31,6 +32,11 @@ echo "== host: unit tests"
 start_private_cupsd "$work/cups"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 120
 stop_private_cupsd
+
+echo "== host: Debian package"
+rm -f "$build"/tawindo-desktop_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+bash host/tests/package/check_package.sh "$build"/tawindo-desktop_*.deb
 
 echo "== host: end-to-end test"
 # Nothing of the user's desktop may leak in: its own bus, its own display.

@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include <gdk/x11/gdkx.h>
 #include <glib-unix.h>
 
 #include <chrono>
@@ -55,11 +56,19 @@ void Application::fail_to_start(const std::string& description) {
 }
 
 int Application::run(int argc, char** argv) {
+  // The window's class (X11) and the application id (Wayland) must both be the id that names
+  // the desktop entry (its StartupWMClass), so a taskbar can match the window to its launcher.
+  const std::string application_id(identity::kApplicationId);
+  g_set_prgname(application_id.c_str());
   // Checked before registering: registering starts GTK up, which would end the process with
   // a message of its own when there is no display.
   if (!gtk_init_check()) {
     fail_to_start("no display could be opened");
     return 1;
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) {
+    gdk_x11_display_set_program_class(display, application_id.c_str());
   }
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {

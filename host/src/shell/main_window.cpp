@@ -39,6 +39,25 @@ void on_page_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reas
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
 }
 
+// On X11 GTK looks the window's icon up in the icon theme, which was read before this start
+// installed the icons (and a package may not be installed at all): hand the embedded pictures
+// to the window itself once it has a surface.
+void set_embedded_icons(GtkWidget* window, gpointer) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
+  GList* textures = nullptr;
+  for (const auto& icon : assets::host_icons()) {
+    const auto bytes = assets::decompress(icon);
+    if (!bytes) continue;
+    GBytes* data = g_bytes_new(bytes->data(), bytes->size());
+    GdkTexture* texture = gdk_texture_new_from_bytes(data, nullptr);
+    g_bytes_unref(data);
+    if (texture != nullptr) textures = g_list_append(textures, texture);
+  }
+  if (textures != nullptr) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
+  g_list_free_full(textures, g_object_unref);
+}
+
 void open_with_default_handler(const std::string& url) {
   // Failures are ignored: there is nothing the page could do about them.
   g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
@@ -129,6 +148,7 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
                               identity::kWindowMinHeight);
   gtk_window_set_resizable(window_, TRUE);
   gtk_window_set_icon_name(window_, std::string(identity::kApplicationId).c_str());
+  g_signal_connect_after(window_, "realize", G_CALLBACK(set_embedded_icons), nullptr);
   gtk_widget_add_css_class(GTK_WIDGET(window_), "tawindo-main");
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, "window.tawindo-main { background-color: #0B1220; }", -1);

@@ -94,8 +94,14 @@ std::string origin_of(std::string_view url) {
   if (!parts || !parts->has_authority || parts->host.empty()) return {};
   const int standard = default_port(parts->scheme);
   if (standard < 0) return {};
-  std::string origin = parts->scheme + "://" + parts->host;
-  if (parts->port && *parts->port != standard) origin += ":" + std::to_string(*parts->port);
+  // Built by appending: GCC 12 at -O3 mistakes the temporaries of `a + "://" + b` for
+  // overlapping copies (-Wrestrict).
+  std::string origin;
+  origin.reserve(parts->scheme.size() + 3 + parts->host.size() + 6);
+  origin.append(parts->scheme).append("://").append(parts->host);
+  if (parts->port && *parts->port != standard) {
+    origin.append(":").append(std::to_string(*parts->port));
+  }
   return origin;
 }
 

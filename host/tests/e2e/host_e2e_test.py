@@ -435,6 +435,22 @@ def main():
                 check(rect["width"] >= 420 and rect["height"] >= 620, f"the window shrank to {rect}")
             step("the window does not shrink below 420 × 620", minimum_size)
 
+            def window_class_and_icon():
+                # A taskbar matches the window to its launcher by WM_CLASS = StartupWMClass.
+                tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                      text=True, check=True).stdout
+                ids = [line.split()[0] for line in tree.splitlines() if '"Tawindo"' in line]
+                check(ids, f"no window titled Tawindo in:\n{tree}")
+                props = [subprocess.run(["xprop", "-id", window, "WM_CLASS", "_NET_WM_ICON"],
+                                        capture_output=True, text=True, errors="replace",
+                                        check=True).stdout for window in ids]
+                check(any('WM_CLASS(STRING) = "com.tawindo.desktop", "com.tawindo.desktop"' in p
+                          for p in props), f"window class: {[p.splitlines()[0] for p in props]}")
+                check(any("Icon (128 x 128)" in p for p in props),
+                      f"the window carries no icon: {[p[:200] for p in props]}")
+            step("the window's class names its desktop entry and it carries the icon",
+                 window_class_and_icon)
+
             driver.stop()
             wait_for_exit(binary)
             link = "tawindo://open?deal=first1"
