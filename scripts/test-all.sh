@@ -5,4 +5,5 @@ npm run lint
 npm run typecheck
 npm run test:unit
 bash scripts/test-host.sh
+bash scripts/test-host-windows.sh
 bash scripts/test-e2e.sh

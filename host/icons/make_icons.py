@@ -52,5 +52,17 @@ def draw(size):
 if __name__ == "__main__":
     out = Path(__file__).parent / "png"
     out.mkdir(exist_ok=True)
-    for size in (32, 128, 256):
-        (out / f"{size}x{size}.png").write_bytes(draw(size))
+    pictures = {size: draw(size) for size in (32, 128, 256)}
+    for size, png in pictures.items():
+        (out / f"{size}x{size}.png").write_bytes(png)
+    # The Windows executable's icon: an .ico whose entries are the PNG pictures (a width or
+    # height of 256 is written as 0).
+    entries = sorted(pictures.items())
+    offset = 6 + 16 * len(entries)
+    directory = b""
+    for size, png in entries:
+        side = size % 256
+        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    ico = struct.pack("<HHH", 0, 1, len(entries)) + directory + b"".join(png for _, png in entries)
+    (Path(__file__).parent / "tawindo.ico").write_bytes(ico)

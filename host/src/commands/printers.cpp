@@ -7,8 +7,9 @@ namespace {
 
 constexpr std::uint64_t kLargestSpoolerPayload = 0xFFFFFFFFull;
 
-std::string refusal(std::string_view action, const PrintFailure& failure) {
-  return "the printing system refused to " + std::string(action) + " (error " +
+std::string refusal(const PrintingSystem& system, std::string_view action,
+                    const PrintFailure& failure) {
+  return std::string(system.refuser()) + " refused to " + std::string(action) + " (error " +
          std::to_string(failure.code) + ")";
 }
 
@@ -109,31 +110,31 @@ CommandResult print_raw_with_limitForTesting(const PrintRawRequest& request, Pri
 
   auto opened = system.open_printer(printer);
   if (const auto* failure = std::get_if<PrintFailure>(&opened)) {
-    return fail(refusal("open the printer \"" + printer + "\"", *failure));
+    return fail(refusal(system, "open the printer \"" + printer + "\"", *failure));
   }
   // Dropping the handle closes the printer, whatever happens below.
   const auto handle = std::move(std::get<std::unique_ptr<OpenPrinter>>(opened));
 
   if (const auto failure = handle->start_document(kPrintJobName, kPrintDataType)) {
-    return fail(refusal("start the print job", *failure));
+    return fail(refusal(system, "start the print job", *failure));
   }
   if (const auto failure = handle->start_page()) {
     handle->end_page();
     handle->end_document();
-    return fail(refusal("send the receipt to the printer", *failure));
+    return fail(refusal(system, "send the receipt to the printer", *failure));
   }
   const Bytes& bytes = payload.value();
   const auto written = handle->write(bytes.data(), bytes.size());
   handle->end_page();
   const auto ended = handle->end_document();
   if (const auto* failure = std::get_if<PrintFailure>(&written)) {
-    return fail(refusal("send the receipt to the printer", *failure));
+    return fail(refusal(system, "send the receipt to the printer", *failure));
   }
   if (std::get<std::size_t>(written) < bytes.size()) {
     return fail("the printer took only part of the receipt");
   }
   // A system that takes the bytes but then refuses the finished job has not printed them.
-  if (ended) return fail(refusal("send the receipt to the printer", *ended));
+  if (ended) return fail(refusal(system, "send the receipt to the printer", *ended));
   return Json(true);
 }
 

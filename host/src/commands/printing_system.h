@@ -35,6 +35,8 @@ class OpenPrinter {
 class PrintingSystem {
  public:
   virtual ~PrintingSystem() = default;
+  // Who a refusal text names: "{who} refused to {action} (error {code})".
+  virtual std::string_view refuser() const { return "the printing system"; }
   // Installed printers and the user's printer connections, in the system's order; empty
   // when there are none or the system cannot be asked.
   virtual std::vector<std::string> printer_names() = 0;
