@@ -60,7 +60,11 @@ class FileSandbox(Sandbox):
         with sqlite3.connect(f"file:{self.database}?mode=ro", uri=True, timeout=10) as db:
             rows = db.execute("SELECT customer_phone, COUNT(*) FROM kiosk_sales "
                               "WHERE customer_phone IS NOT NULL GROUP BY customer_phone").fetchall()
-        return dict(rows)
+        # The platform keeps the phone in its international form; its last nine digits name it.
+        counts = {}
+        for phone, count in rows:
+            counts[phone[-9:]] = counts.get(phone[-9:], 0) + count
+        return counts
 
 
 class Program:
@@ -238,8 +242,9 @@ def main():
                 print(f"# {failure}", flush=True)
             recorded = sandbox.recorded()
             held = held_phones(program)
-            lost = [p for p in saved if recorded.get(p, 0) == 0 and p not in held]
-            doubled = [p for p in saved if recorded.get(p, 0) > 1]
+            held = [p[-9:] for p in held if p]
+            lost = [p for p in saved if recorded.get(p[-9:], 0) == 0 and p[-9:] not in held]
+            doubled = [p for p in saved if recorded.get(p[-9:], 0) > 1]
             print(f"# {len(saved)} sales saved offline, {kills} kills: {len(saved) - len(lost) - len(held) - len(doubled)} "
                   f"recorded once, {len(lost)} lost, {len(doubled)} doubled, {len(held)} held "
                   f"({time.monotonic() - started:.0f} s)", flush=True)
