@@ -61,3 +61,8 @@ echo "== host: counter till end-to-end test"
 # The program just built carries the current client, built for the sandbox on the default port.
 TAWINDO_COUNTER_E2E_BINARY="$build/tawindo-desktop" TAWINDO_COUNTER_E2E_PORT=8787 \
   bash scripts/test-counter-till-e2e.sh
+
+echo "== host: till power-cut end-to-end test"
+# The program and the sandbox killed at random moments (fixed seeds, a few minutes at most).
+TAWINDO_POWER_CUT_E2E_BINARY="$build/tawindo-desktop" TAWINDO_POWER_CUT_E2E_PORT=8787 \
+  bash scripts/test-till-power-cut-e2e.sh
