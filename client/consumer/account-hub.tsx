@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useCurrency } from '../core/formats/currency';
+import { useIdentity } from '../core/identity/identity-api';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { useSession } from '../core/session/session-context';
 import { SettingsRow, SwitchRow } from '../core/settings/settings-parts';
@@ -119,6 +120,17 @@ function CurrencyCard() {
   );
 }
 
+/** "Action needed" when the platform asked for an ID not yet sent, a tick once verified. */
+function IdentityMark() {
+  const identity = useIdentity();
+  const data = identity.data;
+  if (!data) return null;
+  if (data.status === 'verified') return <span aria-label="Verified">✓</span>;
+  if (data.requestedAt && data.status !== 'pending')
+    return <span className="consumer-badge is-discount">Action needed</span>;
+  return null;
+}
+
 /** "Me": who the customer is, points, preferences and every account view. */
 export function AccountHub() {
   const { profile: session, logout } = useSession();
@@ -175,12 +187,19 @@ export function AccountHub() {
         onToggle={() => setTheme(dark ? 'light' : 'dark')}
       />
       <div className="consumer-hub-list">
-        {/* The "Action needed" badge on My ID joins with the identity status line. */}
         {ACCOUNT_LIST.map((entry) => (
           <SettingsRow
             key={entry.sub}
             icon={SUB_VIEW_ICONS[entry.sub]}
-            title={entry.label}
+            title={
+              entry.sub === 'identity' ? (
+                <>
+                  {entry.label} <IdentityMark />
+                </>
+              ) : (
+                entry.label
+              )
+            }
             onClick={() => nav.openSub(entry.sub)}
           />
         ))}

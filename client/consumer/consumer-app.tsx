@@ -1,3 +1,4 @@
+import { MyIdScreen } from '../core/identity/my-id-screen';
 import { SettingsScreen } from '../core/settings/settings-screen';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
 import { TermsScreen } from '../core/settings/terms-screen';
@@ -9,7 +10,12 @@ import { StatusTab } from './status-tab';
 export default function ConsumerApp() {
   return (
     <ConsumerFrame
-      views={{ status: <StatusTab />, profile: <AccountHub />, terms: <TermsScreen /> }}
+      views={{
+        status: <StatusTab />,
+        profile: <AccountHub />,
+        identity: <MyIdScreen />,
+        terms: <TermsScreen />,
+      }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
       profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}
     />
