@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { useCallback, useState } from 'react';
 import { useCurrency } from '../core/formats/currency';
 import { SharedStatusOpener } from '../core/status/shared-status-opener';
 import { StatusViewer, type StatusViewerProps } from '../core/status/status-viewer';
@@ -10,6 +10,7 @@ import { useDeal } from './consumer-api';
 import { useZoneFeed } from './consumer-home';
 import { useConsumerNavigation, type OpenViewer } from './consumer-navigation';
 import { dealsFilterForSubject, type TargetKind } from './consumer-places';
+import { InviteSheet } from './invite-sheet';
 import { SearchOverlay } from './search-overlay';
 
 const TARGET_TITLES: Record<TargetKind, string> = {
@@ -58,6 +59,7 @@ function DealSheet({ id, onClose }: { id: string; onClose: () => void }) {
   const nav = useConsumerNavigation();
   const { price } = useCurrency();
   const data = deal.data;
+  const [inviting, setInviting] = useState(false);
   return (
     <Sheet title={data?.title ?? 'Deal'} onClose={onClose}>
       {deal.isPending ? (
@@ -82,7 +84,18 @@ function DealSheet({ id, onClose }: { id: string; onClose: () => void }) {
               At {data.kiosk.name}
             </Button>
           ) : null}
+          <Button variant="ghost" icon="users" onClick={() => setInviting(true)}>
+            Invite a friend
+          </Button>
           <p className="tw-small">Claiming deals comes in a later version.</p>
+          {inviting ? (
+            <InviteSheet
+              type="deal"
+              refId={data.id}
+              title={data.title}
+              onClose={() => setInviting(false)}
+            />
+          ) : null}
         </div>
       )}
     </Sheet>

@@ -118,6 +118,7 @@ describe('the item and the keys', () => {
   });
 
   it('says when a reel has nothing left', () => {
+    serveStatus();
     renderViewer([]);
     expect(
       screen.getByText('Nothing here right now — status posts disappear after a week.'),
