@@ -45,7 +45,7 @@ function ViewerOverlay({ viewer }: { viewer: OpenViewer }) {
         onClose();
         openDeals(dealsFilterForSubject(subject));
       }),
-    // The cart, the share and favourite buttons and saving join the viewer with their own work.
+    // The cart joins the viewer with its own work; until then Buy opens the item.
   };
   const { source } = viewer;
   if (source.type === 'consumer-feed') return <FeedViewer start={source.start} {...props} />;

@@ -52,7 +52,8 @@ export async function saveFile(bytes: Blob, name: string): Promise<boolean> {
   return true;
 }
 
-async function showMessage(text: string): Promise<void> {
+/** The host's message box in the desktop program, else the page's own. */
+export async function showMessage(text: string): Promise<void> {
   if (isDesktopHost) {
     const { hostBridge } = await import('../startup/platform');
     try {

@@ -256,3 +256,26 @@ export function clockText(seconds: number): string {
   const whole = Math.floor(seconds);
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
 }
+
+/** What the favourite button keeps: the item (with the post), else the outlet, else nothing. */
+export function favouriteTarget(
+  post: StatusPost,
+): { kind: string; id: string; statusId?: string } | null {
+  if (post.item) return { kind: subjectKind(post.subject), id: post.item.id, statusId: post.id };
+  if (post.outlet) return { kind: 'outlet', id: post.outlet.id };
+  return null;
+}
+
+/** What the share button shares: the post, with its item or else its outlet. */
+export function shareTarget(post: StatusPost) {
+  return {
+    kind: 'status' as const,
+    id: post.id,
+    name: post.item?.name || post.outlet?.name || 'Tawindo',
+    item: post.item
+      ? { kind: subjectKind(post.subject), id: post.item.id }
+      : post.outlet
+        ? { kind: 'outlet', id: post.outlet.id }
+        : null,
+  };
+}

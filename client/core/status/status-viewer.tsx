@@ -2,6 +2,10 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useQueryClient } from '@tanstack/react-query';
 import { useApiClient } from '../api/api-context';
+import { ApiError } from '../api/api-error';
+import { FavouriteButton } from '../payments/favourites';
+import { saveFile, showMessage } from '../payments/file-saving';
+import { ShareButton } from '../payments/share-sheet';
 import { invalidateKeys } from '../api/query';
 import { useCurrency } from '../formats/currency';
 import { useOutletCategories } from '../formats/outlet-label';
@@ -12,6 +16,8 @@ import { Spinner } from '../widgets/spinner';
 import { markSeen, setLike, statusListKeys, usePanePosts } from './status-api';
 import {
   cartLineOf,
+  downloadPath,
+  favouriteTarget,
   footerText,
   headerMark,
   headerSubtitle,
@@ -23,6 +29,7 @@ import {
   panesOf,
   placeholderText,
   seenDelay,
+  shareTarget,
   SUBJECT_MARKS,
   toggledLike,
   type LikeState,
@@ -30,6 +37,8 @@ import {
 import type { Pane, StatusCart, StatusPost, ViewerSource } from './status-types';
 import { StatusVideo, ViewerSoundProvider } from './status-video';
 import './status.css';
+
+export const SAVE_FAILED = 'Could not save this post. Please try again.';
 
 export const EMPTY_PANE_TEXT = 'Nothing here right now — status posts disappear after a week.';
 
@@ -40,12 +49,6 @@ export interface StatusViewerProps {
   onOpenItem?: (subject: string, itemId: string) => void;
   /** The cart the Buy button fills; without one, Buy opens the item instead. */
   cart?: StatusCart;
-  /** The compact share button for the active post (sharing lives with the payments pieces). */
-  renderShare?: (post: StatusPost) => ReactNode;
-  /** The overlay favourite button for the active post. */
-  renderFavourite?: (post: StatusPost) => ReactNode;
-  /** Saves a post's file; without it the save button is not offered. */
-  savePost?: (post: StatusPost) => Promise<void>;
 }
 
 interface PaneHandle {
@@ -342,12 +345,18 @@ function PaneHeader({
   categories: ReturnType<typeof useOutletCategories>;
   props: StatusViewerProps;
 }) {
+  const api = useApiClient();
   const [saving, setSaving] = useState(false);
   const save = async () => {
-    if (saving || !props.savePost) return;
+    if (saving || !post.downloadUrl) return;
     setSaving(true);
     try {
-      await props.savePost(post);
+      const { blob, filename } = await api.fetchDownload(downloadPath(post.downloadUrl));
+      await saveFile(blob, filename);
+    } catch (failure) {
+      await showMessage(
+        failure instanceof ApiError && failure.status === 409 ? failure.message : SAVE_FAILED,
+      );
     } finally {
       setSaving(false);
     }
@@ -367,7 +376,7 @@ function PaneHeader({
           <strong className="status-title">{headerTitle(pane, post)}</strong>
           <span className="status-subtitle">{headerSubtitle(pane, post, categories)}</span>
         </span>
-        {post.downloadUrl && props.savePost ? (
+        {post.downloadUrl ? (
           <button
             type="button"
             className="status-head-button"
@@ -377,7 +386,7 @@ function PaneHeader({
             {saving ? <Spinner size="small" /> : <Icon name="download" decorative />}
           </button>
         ) : null}
-        {props.renderShare?.(post)}
+        <ShareButton target={shareTarget(post)} compact />
         <button type="button" className="status-close" aria-label="Close" onClick={props.onClose}>
           <Icon name="close" decorative />
         </button>
@@ -427,7 +436,9 @@ function PostSlide({
           />
         )}
         <div className="status-side-column" style={{ bottom: `${columnBottom}px` }}>
-          {post.item || post.outlet ? props.renderFavourite?.(post) : null}
+          {favouriteTarget(post) ? (
+            <FavouriteButton target={favouriteTarget(post)!} look="overlay" />
+          ) : null}
           <LikeButton post={post} />
         </div>
       </div>
