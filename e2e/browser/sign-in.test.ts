@@ -80,8 +80,7 @@ test('a new consumer registers through phone, code and PIN', async ({ page, sand
   await page.getByRole('button', { name: 'Finish' }).click();
 
   // Setting the PIN starts the client again, now signed in as the new consumer.
-  await expect(page.getByRole('heading', { name: 'Customer' })).toBeVisible();
-  await expect(page.getByText('Wanjiku Test · Customer')).toBeVisible();
+  await expect(page.getByRole('heading', { name: /Hi, Wanjiku/ })).toBeVisible();
 });
 
 test('an imported account must set its own PIN first', async ({ page }) => {
@@ -109,9 +108,9 @@ test('an imported account must set its own PIN first', async ({ page }) => {
 test('a user with two roles switches from customer to retailer', async ({ page }) => {
   const hassan = personas.twoRoles;
   await signIn(page, hassan.phone, hassan.pin);
-  await expect(page.getByRole('heading', { name: 'Customer' })).toBeVisible();
+  await openConsumerAccount(page, 'Hassan');
 
-  await page.getByRole('button', { name: 'Switch account' }).click();
+  await page.getByRole('button', { name: 'Switch account / role' }).click();
   const sheet = page.getByRole('dialog', { name: 'Switch account' });
   await expect(sheet.getByRole('button', { name: /Customer/ })).toBeDisabled();
   await expect(sheet.getByText('Active')).toBeVisible();
@@ -125,13 +124,12 @@ test('a user with two roles switches from customer to retailer', async ({ page }
 test('signing out lands on the sign-in view with the session forgotten', async ({ page }) => {
   const consumer = personas.consumer;
   await signIn(page, consumer.phone, consumer.pin);
-  await expect(page.getByRole('heading', { name: 'Customer' })).toBeVisible();
+  await openConsumerAccount(page, 'Cynthia');
   const before = await storedKeys(page);
   expect(before.tokens).not.toBeNull();
   expect(before.profile).not.toBeNull();
 
-  await page.getByRole('button', { name: 'Switch account' }).click();
-  await page.getByRole('dialog').getByRole('button', { name: 'Sign out' }).click();
+  await page.getByRole('main').getByRole('button', { name: 'Sign out', exact: true }).click();
 
   await expect(page.getByRole('heading', { name: 'Sign in to your account' })).toBeVisible();
   const after = await storedKeys(page);
@@ -141,3 +139,12 @@ test('signing out lands on the sign-in view with the session forgotten', async (
   await page.reload();
   await expect(page.getByRole('heading', { name: 'Sign in to your account' })).toBeVisible();
 });
+
+/** Waits for the consumer's Home, then opens the account hub from the side rail. */
+async function openConsumerAccount(page: Page, firstName: string): Promise<void> {
+  await expect(page.getByRole('heading', { name: new RegExp(`Hi, ${firstName}`) })).toBeVisible();
+  await page
+    .getByRole('navigation', { name: 'Main' })
+    .getByRole('button', { name: 'Me', exact: true })
+    .click();
+}
