@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client, starts the sandbox platform with demo data and serves the client.
 set -euo pipefail
+# The demo's maps draw the sandbox's own tiles, so they work without the internet.
+export TAWINDO_MAP_TILE_URL="${TAWINDO_MAP_TILE_URL:-http://127.0.0.1:8787/v1/tiles/{z}/{x}/{y}.png}"
 npm run build
 
 # The sandbox seeds its demo accounts on first start and keeps its data in .sandbox/.

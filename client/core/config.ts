@@ -4,6 +4,13 @@ export const API_BASE_URL: string =
     ? __TAWINDO_API_BASE_URL__
     : 'http://127.0.0.1:8787/v1';
 
+// OpenStreetMap raster tiles for every map ({z}/{x}/{y}.png, 256 px). Test and demo builds point
+// it at the sandbox's own tiles so maps work with no internet.
+export const MAP_TILE_URL: string =
+  typeof __TAWINDO_MAP_TILE_URL__ === 'string'
+    ? __TAWINDO_MAP_TILE_URL__
+    : 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
+
 // Support contact channels, shown unchanged on the support screen.
 export const SUPPORT_WHATSAPP: string =
   typeof __TAWINDO_SUPPORT_WHATSAPP__ === 'string'

@@ -8,6 +8,7 @@ import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
+import { mapTilesArea } from './routes/map-tiles';
 import { meArea } from './routes/me';
 import { notificationControlsArea, notificationsArea } from './routes/notifications';
 import { mediaArea } from './routes/media';
@@ -26,6 +27,7 @@ export const areas: readonly Area[] = [
   authArea,
   meArea,
   geoArea,
+  mapTilesArea,
   publicArea,
   sandboxControlsArea,
   kioskArea,
