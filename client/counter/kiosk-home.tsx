@@ -253,11 +253,12 @@ function Tile({
       aria-label={countedName(label, badge)}
       onClick={onOpen}
     >
+      <span className="kiosk-tile-label">{label}</span>
+      {/* Drawn above the label (CSS order); after it in the page so the name reads as shown. */}
       <span className="kiosk-tile-icon">
         <Icon name={icon} decorative />
         <CountBadge count={badge} />
       </span>
-      <span className="kiosk-tile-label">{label}</span>
     </button>
   );
 }

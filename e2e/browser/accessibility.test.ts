@@ -7,10 +7,6 @@ const owner = personas.kioskOwner;
 
 // Two sign-ins and a scan per screen and theme: more than the default minute on a busy machine.
 test.setTimeout(180_000);
-// The first run found the counter frame's counted buttons ("Orders, 3", "Notifications, 4
-// unread") named differently from their visible text (label-content-name-mismatch, serious);
-// the scans stay marked until those names are mended.
-test.fixme();
 
 async function signInOwner(page: Page) {
   await page.goto('/');
@@ -44,9 +40,10 @@ test('sign-in, the counter layout and the account screens pass the scan in both 
     .click();
   const search = page.getByRole('searchbox', { name: 'Search products' });
   await expect(search).toBeFocused();
-  await search.fill('Sugar 1kg');
+  // A name no other product contains: Enter adds the first match.
+  await search.fill('Avocado each');
   await search.press('Enter');
-  await expect(page.getByRole('list', { name: 'Cart' })).toContainText('Sugar 1kg');
+  await expect(page.getByRole('list', { name: 'Cart' })).toContainText('Avocado each');
   await expectAccessible(page, 'counter till');
 
   await page.getByRole('button', { name: /^Notifications/ }).click();
@@ -64,6 +61,8 @@ test('the phone till and its payment sheet pass the scan in both themes', async 
   await signInOwner(page);
   await page.getByRole('button', { name: /^Sell/ }).first().click();
   await expect(page.getByRole('heading', { name: 'Products' })).toBeVisible();
+  // The list shows the first products only; the search brings this one up.
+  await page.getByPlaceholder('🔍 Search products…').fill('Sugar 1kg');
   await page.getByRole('button', { name: 'Add Sugar 1kg', exact: true }).click();
   await expectAccessible(page, 'phone till');
 

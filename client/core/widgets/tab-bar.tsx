@@ -34,11 +34,12 @@ export function TabBar<K extends string>({
           aria-label={countedName(tab.label, tab.badge)}
           onClick={() => onChange(tab.key)}
         >
+          <span className="tw-tab-label">{tab.label}</span>
+          {/* Drawn above the label (CSS order); after it in the page so the name reads as shown. */}
           <span className="tw-tab-icon">
             <Icon name={tab.icon} decorative />
             <CountBadge count={tab.badge} />
           </span>
-          <span className="tw-tab-label">{tab.label}</span>
         </button>
       ))}
     </nav>

@@ -246,8 +246,10 @@ describe('TabBar', () => {
       />,
     );
     expect(screen.getByRole('button', { name: 'Home' })).toHaveAttribute('aria-current', 'page');
-    expect(screen.getByRole('button', { name: 'Orders, 9+' })).toBeInTheDocument();
-    await user.click(screen.getByRole('button', { name: 'Orders, 9+' }));
+    const orders = screen.getByRole('button', { name: 'Orders, 9+' });
+    // A speech-input user says what they see: the visible text, word by word, starts the name.
+    expect(orders.textContent).toBe('Orders 9+');
+    await user.click(orders);
     expect(onChange).toHaveBeenCalledWith('orders');
   });
 });

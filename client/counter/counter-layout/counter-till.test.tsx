@@ -398,6 +398,9 @@ describe('counter till: keys and sheets', () => {
     const sugar = screen.getByRole('button', { name: 'Sugar 1kg, KES 185, 20 left' });
     await user.click(sugar);
     await user.click(sugar);
+    // The name holds what the tile shows, in the same order (the count in the cart last).
+    expect(sugar).toHaveAccessibleName('Sugar 1kg, KES 185, 20 left, 2 in the cart');
+    expect(sugar.textContent).toBe('Sugar 1kg KES 185 20 left 2');
     expect(screen.getByText(/^Added Sugar 1kg\. Total KES 370\./)).toHaveAttribute(
       'aria-live',
       'polite',

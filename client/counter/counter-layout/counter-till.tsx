@@ -567,6 +567,15 @@ interface ProductTileProps {
 }
 
 /** One tile; drawn again only when its own line, units or quantity changed (not every scan). */
+/**
+ * A tile's accessible name: what it shows, in the order it is in the page ("Sugar 1kg, KES 185,
+ * 20 left, 2 in the cart"), so a speech-input user can say what they see.
+ */
+function tileName(name: string, price: number, available: number, qty: number): string {
+  const base = `${name}, ${formatMoney(price)}, ${available} left`;
+  return qty > 0 ? `${base}, ${qty} in the cart` : base;
+}
+
 const ProductTile = memo(function ProductTile({
   line,
   available,
@@ -584,19 +593,24 @@ const ProductTile = memo(function ProductTile({
         className="tw-counter-tile"
         disabled={available <= 0}
         tabIndex={tabStop ? 0 : -1}
-        aria-label={`${line.name}, ${formatMoney(line.price)}, ${available} left`}
+        aria-label={tileName(line.name, line.price, available, qty)}
         onFocus={() => onVisit(line.key)}
         onClick={() => onAdd(line.key)}
       >
+        {/* The spaces keep each part a word of its own in the visible text the name must hold;
+            the count in the cart is drawn in the corner but comes last, as in the name. */}
         {image ? <img src={image} alt="" loading="lazy" /> : null}
-        <span className="tw-counter-tile-name">{line.name}</span>
-        {qty > 0 ? (
-          <span className="tw-counter-tile-qty" aria-label="In the cart">
-            {qty}
-          </span>
-        ) : null}
-        <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>
+        <span className="tw-counter-tile-name">{line.name}</span>{' '}
+        <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>{' '}
         <span className="tw-counter-tile-left">{`${available} left`}</span>
+        {qty > 0 ? (
+          <>
+            {' '}
+            <span className="tw-counter-tile-qty" aria-hidden="true">
+              {qty}
+            </span>
+          </>
+        ) : null}
       </button>
     </li>
   );
