@@ -4,6 +4,7 @@ import { SettingsScreen } from '../core/settings/settings-screen';
 import { TermsScreen } from '../core/settings/terms-screen';
 import { CounterTill } from './counter-layout/counter-till';
 import { CounterLayoutChoice } from './counter-layout-choice';
+import { InventoryTab } from './inventory/inventory-tab';
 import { KioskFrame } from './kiosk-frame';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
@@ -18,7 +19,7 @@ export default function KioskApp() {
   return (
     <SaleEngineProvider scope={mirrorScope(profile)}>
       <KioskFrame
-        views={{ sell: <SellTab />, terms: <TermsScreen /> }}
+        views={{ sell: <SellTab />, inventory: <InventoryTab />, terms: <TermsScreen /> }}
         counterTill={<CounterTill />}
         settings={(navigate) => (
           <SettingsScreen onNavigate={navigate} counterLayout={<CounterLayoutChoice />} />

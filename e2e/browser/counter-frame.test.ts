@@ -54,11 +54,13 @@ test.describe('the phone layout', () => {
     const tabs = page.getByRole('navigation', { name: 'Counter sections' });
     await tabs.getByRole('button', { name: 'Sell' }).click();
     await expect(page.getByRole('tab', { name: 'New sale' })).toBeVisible();
-    for (const tab of ['Parcels', 'Buy', 'Inventory']) {
+    for (const tab of ['Parcels', 'Buy']) {
       await tabs.getByRole('button', { name: tab }).click();
       await expect(tabs.getByRole('button', { name: tab })).toHaveAttribute('aria-current', 'page');
       await expect(page.getByText(UNAVAILABLE)).toBeVisible();
     }
+    await tabs.getByRole('button', { name: 'Inventory' }).click();
+    await expect(page.getByRole('tab', { name: 'On shelf', selected: true })).toBeVisible();
     await tabs.getByRole('button', { name: 'Home' }).click();
 
     // A tile opens its view over Home; the header's back closes it.

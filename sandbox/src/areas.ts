@@ -7,6 +7,7 @@ import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
+import { kioskInventoryArea } from './routes/kiosk-inventory';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { mapTilesArea } from './routes/map-tiles';
 import { meArea } from './routes/me';
@@ -33,6 +34,7 @@ export const areas: readonly Area[] = [
   kioskArea,
   kioskTillControlsArea,
   kioskHomeArea,
+  kioskInventoryArea,
   accountSettingsArea,
   mediaArea,
   notificationsArea,

@@ -9,6 +9,8 @@ export interface BuyerRequirement {
   stage: 'checkout' | 'handover' | string;
   requiresUpload: boolean;
   minimumAge?: number | null;
+  /** The law the rule rests on, for the counter's small print. */
+  legalBasis?: string | null;
 }
 
 export const buyerRequirementKeys = { all: ['buyer-requirements'] as const };

@@ -103,6 +103,7 @@ describe('identity checks', () => {
       stage: 'handover',
       requiresUpload: false,
       minimumAge: 18,
+      legalBasis: 'Alcoholic Drinks Control Act, 2010, section 27',
     });
   });
 });

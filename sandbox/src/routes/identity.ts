@@ -167,7 +167,9 @@ export const identityArea: Area = {
       path: '/buyer-requirements',
       access: 'public',
       summary: 'The rules items carry for their buyers: age limits, documents to show or attach.',
-      answers: { 200: 'array of { id, name, badgeLabel, stage, requiresUpload, minimumAge? }' },
+      answers: {
+        200: 'array of { id, name, badgeLabel, stage, requiresUpload, minimumAge?, legalBasis }',
+      },
       handle(ctx) {
         const rows = ctx.services.db
           .prepare('SELECT * FROM buyer_requirements ORDER BY position')
@@ -178,6 +180,7 @@ export const identityArea: Area = {
           stage: string;
           requires_upload: number;
           minimum_age: number | null;
+          legal_basis: string | null;
         }>;
         return ok(
           rows.map((r) => ({
@@ -187,6 +190,7 @@ export const identityArea: Area = {
             stage: r.stage,
             requiresUpload: r.requires_upload === 1,
             ...(r.minimum_age === null ? {} : { minimumAge: r.minimum_age }),
+            legalBasis: r.legal_basis,
           })),
         );
       },

@@ -12,6 +12,7 @@ import {
 } from '../seed/scenarios/kiosk-shop';
 import type { Services } from '../services';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2 } from './kiosk-access';
+import { productRowView, type FullProductRow, type InventoryVariantRow } from './kiosk-inventory';
 import { kioskSalesRoutes } from './kiosk-sales';
 
 // The sandbox has no payment rails: every till prompt is simulated and waits for the test
@@ -108,28 +109,12 @@ function productsPage(
       .all(...rows.map((r) => r.id)) as VariantRow[];
     for (const v of all) variants.set(v.product_id, [...(variants.get(v.product_id) ?? []), v]);
   }
-  const data = rows.map((p) => ({
-    id: p.id,
-    name: p.name,
-    category: p.category,
-    description: p.description,
-    price: p.price,
-    imageUrl: p.image_url,
-    stock: p.stock,
-    status: p.status,
-    weightKg: p.weight_kg,
-    variants: (variants.get(p.id) ?? []).map((v) => ({
-      id: v.id,
-      status: v.status,
-      options: JSON.parse(v.options) as unknown[],
-      priceDelta: v.price_delta,
-      price: round2(p.price + v.price_delta),
-      stock: v.stock,
-      sku: v.sku,
-      barcode: v.barcode,
-      imageUrl: v.image_url,
-    })),
-  }));
+  const data = rows.map((p) =>
+    productRowView(
+      p as unknown as FullProductRow,
+      (variants.get(p.id) ?? []) as InventoryVariantRow[],
+    ),
+  );
   return { data, meta: { pagination: { total, page: pageNo, perPage } } };
 }
 
@@ -217,7 +202,7 @@ const tillRoutes: Route[] = [
     summary: "The counter's own products with their variants, by name.",
     accepts: 'page?, limit? (at most 200), status? ("active" | "inactive")',
     answers: {
-      200: 'list of { id, name, category, description, price, imageUrl, stock, status, weightKg, variants [{ id, status, options [{ typeId, valueId, value }], priceDelta, price, stock, sku, barcode, imageUrl }] }',
+      200: 'list of { id, name, category, description, price, customerPrice, catalogProductId, imageUrl, images, tags, stock, reservedUnits, status, weightKg, moq, lowStockFloor, installmentsEnabled, installmentMinFirstPercent, installmentDays, isControlled, buyerRequirementIds, isBulk, variants [{ id, status, options [{ typeId, valueId, value }], priceDelta, price, stock, sku, barcode, imageUrl }] }',
       403: NOT_A_COUNTER,
     },
     handle(ctx) {

@@ -5,6 +5,7 @@ import { accountsScenario } from './scenarios/accounts';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
+import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
@@ -23,6 +24,7 @@ export const scenarios: readonly SeedScenario[] = [
   outletConsoleScenario,
   consumerHomeScenario,
   paymentsScenario,
+  kioskInventoryScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
