@@ -36,6 +36,10 @@ export interface SearchableChoiceProps<V extends string> {
   /** The sheet's title; the placeholder when not given. */
   title?: ReactNode;
   placeholder?: string;
+  /** The search field's hint inside the sheet. */
+  searchPlaceholder?: string;
+  /** What the sheet says when nothing matches the search. */
+  emptyText?: string;
   disabled?: boolean;
 }
 
@@ -46,6 +50,8 @@ export function SearchableChoice<V extends string>({
   onChange,
   title,
   placeholder = 'Select…',
+  searchPlaceholder,
+  emptyText = 'No matches',
   disabled,
 }: SearchableChoiceProps<V>) {
   const fieldId = useFieldId();
@@ -72,9 +78,9 @@ export function SearchableChoice<V extends string>({
         <Icon name="chevron-right" decorative />
       </button>
       <Sheet open={open} title={title ?? placeholder} onClose={close}>
-        <SearchBox value={search} onChange={setSearch} autoFocus />
+        <SearchBox value={search} onChange={setSearch} placeholder={searchPlaceholder} autoFocus />
         {listed.length === 0 ? (
-          <p className="tw-choice-none">No matches</p>
+          <p className="tw-choice-none">{emptyText}</p>
         ) : (
           <ul className="tw-choice-list">
             {listed.map((option) => (
