@@ -22,6 +22,7 @@ import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
 import { supportArea } from './routes/support';
 import { teamChatArea, teamChatControlsArea } from './routes/team-chat';
+import { walletsArea, walletsControlsArea } from './routes/wallets';
 
 /** Every area of the sandbox API; a new area is one route file plus one line here. */
 export const areas: readonly Area[] = [
@@ -54,4 +55,6 @@ export const areas: readonly Area[] = [
   consumerSearchArea,
   paymentsArea,
   paymentsControlsArea,
+  walletsArea,
+  walletsControlsArea,
 ];

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { ProfileAvatar, SettingsPage } from '../settings/settings-page';
 import { PhoneFrame } from '../startup/phone-frame';
 import { Button } from '../widgets/button';
@@ -7,8 +7,11 @@ import { SwitchAccountButton } from './role-switcher';
 import { useSession } from './session-context';
 import '../../assets/session.css';
 
-/** A plain frame for a role view whose own frame is still to come. */
-export function RoleFrame({ title }: { title: string }) {
+/**
+ * A plain frame for a role view whose own frame is still to come; `children` are the shared
+ * pieces the role already has (the staff wallet).
+ */
+export function RoleFrame({ title, children }: { title: string; children?: ReactNode }) {
   const { profile, role } = useSession();
   const [settings, setSettings] = useState(false);
   if (settings) {
@@ -31,6 +34,7 @@ export function RoleFrame({ title }: { title: string }) {
           Settings
         </Button>
         <SwitchAccountButton />
+        {children}
       </div>
     </PhoneFrame>
   );

@@ -8,6 +8,7 @@ import {
   verifyCode,
   type CodePurpose,
 } from '../auth/one-time-codes';
+import { checkAccountPin } from '../auth/account-pin';
 import { decoyHash, hashPin, verifyPin } from '../auth/pin-hash';
 import { beginPinAttempt, pinAttemptFailed, pinAttemptSucceeded } from '../auth/pin-throttle';
 import {
@@ -292,6 +293,26 @@ export const authArea: Area = {
           .prepare('UPDATE users SET pin_hash = ?, pin_change_required = 0 WHERE id = ?')
           .run(pinHash, user.id);
         return ok({ message: 'Your PIN has been changed.' });
+      },
+    },
+    {
+      method: 'POST',
+      path: '/auth/pin/verify',
+      access: 'user',
+      summary:
+        'Check the account PIN (counted against the sign-in lock). Spends and cash-outs carry the PIN themselves; this only answers whether it is right.',
+      accepts: 'pin',
+      answers: {
+        200: '{ verified: true }',
+        422: 'a wrong or missing PIN',
+        429: 'too many wrong PINs for this account',
+      },
+      async handle(ctx) {
+        const body = new BodyReader(ctx.body);
+        const pin = body.raw('pin');
+        body.done();
+        await checkAccountPin(ctx.services, ctx.user().userId, pin);
+        return ok({ verified: true });
       },
     },
   ],

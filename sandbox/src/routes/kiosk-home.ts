@@ -656,26 +656,6 @@ const homeRoutes: Route[] = [
       });
     },
   },
-  {
-    method: 'GET',
-    path: '/wallets/me',
-    access: 'user',
-    summary:
-      "The caller's wallet: a counter's team shares the counter's wallet; everyone else has their own.",
-    answers: { 200: '{ available, currency }' },
-    handle(ctx) {
-      const auth = ctx.user();
-      const { db } = ctx.services;
-      const role = db
-        .prepare('SELECT role, org_id FROM user_roles WHERE id = ? AND user_id = ?')
-        .get(auth.userRoleId, auth.userId) as { role: string; org_id: string | null } | undefined;
-      const counter = role && (role.role === 'kiosk_owner' || role.role === 'kiosk_staff');
-      const owner = counter && role.org_id ? role.org_id : auth.userId;
-      const wallet = db.prepare('SELECT available FROM wallets WHERE owner_id = ?').get(owner) as
-        { available: number } | undefined;
-      return ok({ available: wallet?.available ?? 0, currency: 'KES' });
-    },
-  },
 ];
 
 export const kioskHomeArea: Area = { name: 'kiosk-home', routes: homeRoutes };

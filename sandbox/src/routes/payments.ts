@@ -1,11 +1,9 @@
 import { randomUUID } from 'node:crypto';
-import { verifyPin } from '../auth/pin-hash';
-import { beginPinAttempt, pinAttemptFailed, pinAttemptSucceeded } from '../auth/pin-throttle';
+import { checkAccountPin } from '../auth/account-pin';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { created, ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader } from '../http/validate';
-import { WRONG_ACCOUNT_PIN } from './account-settings';
 
 /** Test cards: any other number that passes the Luhn check is approved. */
 export const TEST_CARDS = {
@@ -99,20 +97,8 @@ function methodAnswer(row: MethodRow) {
   };
 }
 
-async function checkPin(ctx: RouteContext, userId: string, pin: unknown): Promise<void> {
-  if (typeof pin !== 'string' || pin === '') throw Problem.validation(['Enter your PIN.']);
-  const { services } = ctx;
-  const user = services.db
-    .prepare('SELECT phone, pin_hash FROM users WHERE id = ?')
-    .get(userId) as {
-    phone: string;
-    pin_hash: string;
-  };
-  beginPinAttempt(services, user.phone);
-  if (!(await verifyPin(pin, user.pin_hash))) {
-    throw pinAttemptFailed(services, user.phone, Problem.validation([WRONG_ACCOUNT_PIN]));
-  }
-  pinAttemptSucceeded(services, user.phone);
+function checkPin(ctx: RouteContext, userId: string, pin: unknown): Promise<void> {
+  return checkAccountPin(ctx.services, userId, pin);
 }
 
 interface NewCard {

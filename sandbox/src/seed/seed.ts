@@ -11,6 +11,7 @@ import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
 import { paymentsScenario } from './scenarios/payments';
 import { referenceScenario } from './scenarios/reference';
+import { staffWalletScenario } from './scenarios/staff-wallet';
 
 /** Every scenario, in the order they run; later areas append theirs. */
 export const scenarios: readonly SeedScenario[] = [
@@ -25,6 +26,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerHomeScenario,
   paymentsScenario,
   kioskInventoryScenario,
+  staffWalletScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
