@@ -28,26 +28,45 @@ export interface PictureTools {
   release?(image: CanvasImageSource): void;
 }
 
+/** A part of a picture, in its own pixels. */
+export interface PictureArea {
+  sx: number;
+  sy: number;
+  width: number;
+  height: number;
+}
+
+/** Draws `area` of the image (the whole image when absent) at width × height as a JPEG. */
+export function drawJpeg(
+  image: CanvasImageSource,
+  area: PictureArea | null,
+  width: number,
+  height: number,
+  quality: number,
+): Promise<Blob> {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d');
+  if (!context) return Promise.reject(new Error('no 2D canvas'));
+  if (area)
+    context.drawImage(image, area.sx, area.sy, area.width, area.height, 0, 0, width, height);
+  else context.drawImage(image, 0, 0, width, height);
+  return new Promise((resolve, reject) =>
+    canvas.toBlob(
+      (blob) => (blob ? resolve(blob) : reject(new Error('encoding failed'))),
+      'image/jpeg',
+      quality,
+    ),
+  );
+}
+
 export const browserPictureTools: PictureTools = {
   async decode(file) {
     const bitmap = await createImageBitmap(file);
     return { image: bitmap, width: bitmap.width, height: bitmap.height };
   },
-  encodeJpeg(image, width, height, quality) {
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d');
-    if (!context) return Promise.reject(new Error('no 2D canvas'));
-    context.drawImage(image, 0, 0, width, height);
-    return new Promise((resolve, reject) =>
-      canvas.toBlob(
-        (blob) => (blob ? resolve(blob) : reject(new Error('encoding failed'))),
-        'image/jpeg',
-        quality,
-      ),
-    );
-  },
+  encodeJpeg: (image, width, height, quality) => drawJpeg(image, null, width, height, quality),
   release(image) {
     if (typeof ImageBitmap !== 'undefined' && image instanceof ImageBitmap) image.close();
   },

@@ -1,3 +1,4 @@
+import { browserPictureTools, drawJpeg } from '../identity/picture-shrink';
 import { avatarCrop } from './settings-rules';
 
 export const AVATAR_JPEG_QUALITY = 0.85;
@@ -14,29 +15,12 @@ export interface ImageTools {
   release?(image: CanvasImageSource): void;
 }
 
+// The same decoding and canvas encoding as every other picture, cropped to the square.
 export const browserImageTools: ImageTools = {
-  async decode(file) {
-    const bitmap = await createImageBitmap(file);
-    return { image: bitmap, width: bitmap.width, height: bitmap.height };
-  },
-  encodeSquare(image, { sx, sy, side, out }, quality) {
-    const canvas = document.createElement('canvas');
-    canvas.width = out;
-    canvas.height = out;
-    const context = canvas.getContext('2d');
-    if (!context) return Promise.reject(new Error('no 2D canvas'));
-    context.drawImage(image, sx, sy, side, side, 0, 0, out, out);
-    return new Promise((resolve, reject) =>
-      canvas.toBlob(
-        (blob) => (blob ? resolve(blob) : reject(new Error('encoding failed'))),
-        'image/jpeg',
-        quality,
-      ),
-    );
-  },
-  release(image) {
-    if (typeof ImageBitmap !== 'undefined' && image instanceof ImageBitmap) image.close();
-  },
+  decode: browserPictureTools.decode,
+  encodeSquare: (image, { sx, sy, side, out }, quality) =>
+    drawJpeg(image, { sx, sy, width: side, height: side }, out, out, quality),
+  release: browserPictureTools.release,
 };
 
 /** The profile picture as it is uploaded: the centred square, at most 512 pixels, as a JPEG. */
