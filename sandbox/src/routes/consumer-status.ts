@@ -197,6 +197,23 @@ function livePost(ctx: RouteContext, userId: string): PostRow {
   return row;
 }
 
+/** Likes or unlikes the post for the caller; repeating either changes nothing. */
+function setLike(ctx: RouteContext, liked: boolean) {
+  const { userId } = ctx.user();
+  livePost(ctx, userId);
+  const db = ctx.services.db;
+  if (liked)
+    db.prepare(
+      'INSERT OR IGNORE INTO status_likes (post_id, user_id, liked_at) VALUES (?, ?, ?)',
+    ).run(ctx.params.id, userId, ctx.services.now());
+  else
+    db.prepare('DELETE FROM status_likes WHERE post_id = ? AND user_id = ?').run(
+      ctx.params.id,
+      userId,
+    );
+  return ok({ liked, likes: livePost(ctx, userId).likes });
+}
+
 export const consumerStatusArea: Area = {
   name: 'consumer-status',
   routes: [
@@ -319,14 +336,7 @@ export const consumerStatusArea: Area = {
       summary: 'Likes a post (liking twice counts once).',
       answers: { 200: '{ liked: true, likes }', 404: STATUS_GONE },
       handle(ctx) {
-        const { userId } = ctx.user();
-        livePost(ctx, userId);
-        ctx.services.db
-          .prepare(
-            'INSERT OR IGNORE INTO status_likes (post_id, user_id, liked_at) VALUES (?, ?, ?)',
-          )
-          .run(ctx.params.id, userId, ctx.services.now());
-        return ok({ liked: true, likes: livePost(ctx, userId).likes });
+        return setLike(ctx, true);
       },
     },
     {
@@ -336,12 +346,7 @@ export const consumerStatusArea: Area = {
       summary: 'Takes a like back.',
       answers: { 200: '{ liked: false, likes }', 404: STATUS_GONE },
       handle(ctx) {
-        const { userId } = ctx.user();
-        livePost(ctx, userId);
-        ctx.services.db
-          .prepare('DELETE FROM status_likes WHERE post_id = ? AND user_id = ?')
-          .run(ctx.params.id, userId);
-        return ok({ liked: false, likes: livePost(ctx, userId).likes });
+        return setLike(ctx, false);
       },
     },
     {
