@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,23 @@ struct ResolvedAddress {
   // The system's own address record, opaque to the portable code.
   std::vector<std::uint8_t> raw;
 };
+
+// The system resolver's answers (POSIX `addrinfo` and Winsock `ADDRINFOW` have the same fields)
+// as portable records; `ipv4` and `ipv6` are the system's AF_INET and AF_INET6.
+template <typename AddressInfo>
+std::vector<ResolvedAddress> resolved_addresses(const AddressInfo* list, int ipv4, int ipv6) {
+  std::vector<ResolvedAddress> addresses;
+  for (const AddressInfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+    ResolvedAddress address;
+    address.family = entry->ai_family == ipv4   ? ResolvedAddress::Family::kIpv4
+                     : entry->ai_family == ipv6 ? ResolvedAddress::Family::kIpv6
+                                                : ResolvedAddress::Family::kOther;
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(entry->ai_addr);
+    address.raw.assign(raw, raw + entry->ai_addrlen);
+    addresses.push_back(std::move(address));
+  }
+  return addresses;
+}
 
 // One connected socket; the destructor closes it without an orderly shutdown.
 class Connection {

@@ -82,16 +82,7 @@ std::variant<std::vector<commands::ResolvedAddress>, NetworkFailure> PosixNetwor
         NetworkFailure::Kind::kSystem,
         std::string(::gai_strerror(status)) + " (os error " + std::to_string(status) + ")"};
   }
-  std::vector<commands::ResolvedAddress> addresses;
-  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    commands::ResolvedAddress address;
-    address.family = entry->ai_family == AF_INET    ? commands::ResolvedAddress::Family::kIpv4
-                     : entry->ai_family == AF_INET6 ? commands::ResolvedAddress::Family::kIpv6
-                                                    : commands::ResolvedAddress::Family::kOther;
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(entry->ai_addr);
-    address.raw.assign(raw, raw + entry->ai_addrlen);
-    addresses.push_back(std::move(address));
-  }
+  auto addresses = commands::resolved_addresses(found, AF_INET, AF_INET6);
   ::freeaddrinfo(found);
   return addresses;
 }

@@ -72,16 +72,7 @@ std::variant<std::vector<commands::ResolvedAddress>, NetworkFailure> WinsockNetw
   const std::wstring service = std::to_wstring(port);
   const int status = GetAddrInfoW(name.c_str(), service.c_str(), &hints, &list);
   if (status != 0) return system_failure(status);
-  std::vector<commands::ResolvedAddress> addresses;
-  for (const ADDRINFOW* entry = list; entry != nullptr; entry = entry->ai_next) {
-    commands::ResolvedAddress address;
-    address.family = entry->ai_family == AF_INET    ? commands::ResolvedAddress::Family::kIpv4
-                     : entry->ai_family == AF_INET6 ? commands::ResolvedAddress::Family::kIpv6
-                                                    : commands::ResolvedAddress::Family::kOther;
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(entry->ai_addr);
-    address.raw.assign(raw, raw + entry->ai_addrlen);
-    addresses.push_back(std::move(address));
-  }
+  auto addresses = commands::resolved_addresses(list, AF_INET, AF_INET6);
   FreeAddrInfoW(list);
   return addresses;
 }
