@@ -78,6 +78,22 @@ describe('wedge scanner', () => {
     expect(scans).toEqual(['x12345678']);
   });
 
+  it('measures gaps between arrivals, so a code whose first key keeps the page busy stays whole', () => {
+    const scans: string[] = [];
+    const scanner = new WedgeScanner({ onScan: (code) => scans.push(code) });
+    // Keys 8 ms apart, all but the first handled 150 ms late, behind a first key that kept the
+    // page busy (a sheet closing).
+    let handled = 1000;
+    const handledAt = vi.spyOn(performance, 'now').mockImplementation(() => handled);
+    Array.from('6160000010028').forEach((key, i) => {
+      scanner.handleKey({ key, timeStamp: 1000 + i * 8 });
+      handled = 1150 + i;
+    });
+    handledAt.mockRestore();
+    expect(scanner.handleKey({ key: 'Enter', timeStamp: 1000 + 13 * 8 })).toBe(true);
+    expect(scans).toEqual(['6160000010028']);
+  });
+
   it('ignores keys with Ctrl held, and a key in the quiet time stops the idle scan', () => {
     const { scans, press, type } = harness();
     type('12345678', 10);

@@ -14,6 +14,12 @@ export const SCAN_MIN_LENGTH = 4;
 
 export interface ScannerKey {
   key: string;
+  /**
+   * When the key arrived (a keyboard event's own time, on the `performance.now()` clock).
+   * Gaps are measured between arrivals: a page busy with the first key of a scan handles the
+   * rest late, and measuring by handling time would cut the code there.
+   */
+  timeStamp?: number;
   ctrlKey?: boolean;
   altKey?: boolean;
   metaKey?: boolean;
@@ -22,6 +28,7 @@ export interface ScannerKey {
 export interface WedgeScannerOptions {
   /** A code was recognised. */
   onScan: (code: string) => void;
+  /** A clock of its own (tests): key times come from it instead of from the events. */
   now?: () => number;
   setTimer?: (run: () => void, ms: number) => unknown;
   clearTimer?: (timer: unknown) => void;
@@ -45,12 +52,14 @@ export class WedgeScanner {
   private idleScanned = false;
   private readonly onScan: (code: string) => void;
   private readonly now: () => number;
+  private readonly eventTimes: boolean;
   private readonly setTimer: (run: () => void, ms: number) => unknown;
   private readonly clearTimer: (timer: unknown) => void;
 
   constructor(options: WedgeScannerOptions) {
     this.onScan = options.onScan;
     this.now = options.now ?? (() => performance.now());
+    this.eventTimes = options.now === undefined;
     this.setTimer = options.setTimer ?? ((run, ms) => setTimeout(run, ms));
     this.clearTimer =
       options.clearTimer ?? ((timer) => clearTimeout(timer as ReturnType<typeof setTimeout>));
@@ -62,7 +71,8 @@ export class WedgeScanner {
    */
   handleKey(event: ScannerKey): boolean {
     if (event.ctrlKey || event.altKey || event.metaKey) return false;
-    const at = this.now();
+    const arrived = this.eventTimes ? event.timeStamp : undefined;
+    const at = arrived !== undefined && arrived > 0 ? arrived : this.now();
     const gap = at - this.lastKeyAt;
     this.lastKeyAt = at;
     this.keyCount += 1;

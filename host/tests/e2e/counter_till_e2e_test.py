@@ -238,8 +238,14 @@ def main():
             print(f"ok - {name}", flush=True)
 
         def scan(code):
-            # A scanner types its code within a few milliseconds and ends it with Enter.
-            page(driver, "for (const k of arguments[0]) key(k); key('Enter');", list(code))
+            # A scanner types its code within a few milliseconds and ends it with Enter: every key
+            # has arrived before the page handles the first, however long that takes it.
+            page(driver, "const keys = [...arguments[0], 'Enter'].map((k) => ["
+                         "new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }),"
+                         "new KeyboardEvent('keyup', { key: k, bubbles: true, cancelable: true })]);"
+                         "for (const [down, up] of keys) {"
+                         "  const target = document.activeElement || document.body;"
+                         "  target.dispatchEvent(down); target.dispatchEvent(up); }", list(code))
 
         def sales():
             return sandbox.call("GET", "/kiosk/sales?page=1&limit=30")
