@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Start-up time and memory of the desktop host against `chromium --app=` on the same client files.
 
-For each run: the time from starting the process to the start page's load event, and the memory
-of the whole process tree once the page has loaded (proportional set size, so pages shared
-between the processes count once). Prints figures; asserts nothing.
+For each run, in fresh data and cache folders: the time from starting the process to the start
+page's load event, and the memory of each process of its tree once the page has loaded
+(proportional set size, so pages shared between the processes count once), grouped by role (UI,
+web, network, GPU, sandbox helpers). The host is measured without WebKitWebDriver: with
+TAWINDO_REPORT_LOAD=1 it prints the wall-clock time of its first finished load on standard
+output. Runs alternate between the two programs so a drift of the machine touches both. Prints
+figures; asserts nothing.
 
     python3 host/bench/startup_bench.py [--runs 5] [--host host/build/tawindo-desktop] [--dist client/dist]
+                                        [--host-env NAME=VALUE ...]
 
 Without a display it runs itself under Xvfb in a private D-Bus session.
 """
@@ -50,8 +55,7 @@ def wait_for(predicate, timeout=60):
     raise TimeoutError("gave up waiting")
 
 
-def tree_pss_kib(root_pid):
-    """Proportional set size of a process and all its descendants, in KiB."""
+def process_tree(root_pid):
     children = {}
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
@@ -60,17 +64,47 @@ def tree_pss_kib(root_pid):
                 children.setdefault(int(fields[1]), []).append(int(entry.name))
             except OSError:
                 pass
-    total, stack = 0, [root_pid]
+    found, stack = [], [root_pid]
     while stack:
         pid = stack.pop()
+        found.append(pid)
         stack.extend(children.get(pid, []))
+    return found
+
+
+def role_of(pid):
+    """A process's part in either program, from its command line."""
+    try:
+        command = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+    except OSError:
+        return None
+    name = Path(command[0].decode(errors="replace")).name
+    flags = b" ".join(command).decode(errors="replace")
+    if name in ("bwrap", "xdg-dbus-proxy"):
+        return "sandbox"
+    if name == "WebKitWebProcess" or "--type=renderer" in flags:
+        return "web"
+    if name == "WebKitNetworkProcess" or "--utility-sub-type=network" in flags:
+        return "network"
+    if "--type=gpu-process" in flags:
+        return "gpu"
+    if "--type=zygote" in flags or "--type=utility" in flags or "crashpad" in flags:
+        return "helpers"
+    return "ui"
+
+
+def memory_by_role(root_pid):
+    """Proportional set size in KiB of each role of a process tree."""
+    roles = {}
+    for pid in process_tree(root_pid):
+        role = role_of(pid)
         try:
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
-                    total += int(line.split()[1])
+                if line.startswith("Pss:") and role:
+                    roles[role] = roles.get(role, 0) + int(line.split()[1])
         except OSError:
             pass
-    return total
+    return roles
 
 
 def stop(process):
@@ -82,39 +116,29 @@ def stop(process):
         process.wait()
 
 
-class WebDriver:
-    def __init__(self, port):
-        self.base = f"http://127.0.0.1:{port}"
-
-    def call(self, method, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(self.base + path, data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=60) as answer:
-            return json.loads(answer.read() or b"{}").get("value")
+def fresh_env(base, root):
+    """Fresh home, data, config and cache folders, so no run finds a warm cache (shaders, HTTP)."""
+    shutil.rmtree(root, ignore_errors=True)
+    for folder in ("data", "config", "cache"):
+        (root / folder).mkdir(parents=True)
+    return dict(base, HOME=str(root), XDG_DATA_HOME=str(root / "data"),
+                XDG_CONFIG_HOME=str(root / "config"), XDG_CACHE_HOME=str(root / "cache"))
 
 
 def measure_host(binary, env):
-    """The host, driven by WebKitWebDriver only to read the page's clock afterwards."""
-    port = free_port()
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    web = WebDriver(port)
+    """The host alone: it reports the time of its first finished load, and is ended by its id."""
+    started = time.time() * 1000
+    process = subprocess.Popen([binary], env=dict(env, TAWINDO_REPORT_LOAD="1"),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
-        wait_for(lambda: web.call("GET", "/status")["ready"])
-        started = time.time() * 1000
-        session = web.call("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binary, "args": ["--automation"]}}}})["sessionId"]
-        loaded = wait_for(lambda: web.call("POST", f"/session/{session}/execute/sync",
-                                           {"script": f"return {LOAD_TIME}", "args": []}))
+        line = process.stdout.readline()
+        if not line.startswith("tawindo: loaded "):
+            raise RuntimeError(f"the host did not report its load: {line!r}")
+        loaded = float(line.split()[2])
         time.sleep(1)
-        host_pid = wait_for(lambda: int(subprocess.run(
-            ["pgrep", "-n", "-f", binary], capture_output=True, text=True).stdout.split()[0]))
-        memory = tree_pss_kib(host_pid)
-        web.call("DELETE", f"/session/{session}")
-        return loaded - started, memory
+        return loaded - started, memory_by_role(process.pid)
     finally:
-        stop(driver)
+        stop(process)
 
 
 def devtools_evaluate(port, expression):
@@ -160,7 +184,6 @@ def devtools_evaluate(port, expression):
 
 
 def measure_chromium(url, env, profile):
-    shutil.rmtree(profile, ignore_errors=True)
     started = time.time() * 1000
     process = subprocess.Popen(
         ["chromium", f"--app={url}", f"--user-data-dir={profile}", "--remote-debugging-port=0",
@@ -171,18 +194,22 @@ def measure_chromium(url, env, profile):
         port = wait_for(lambda: int((profile / "DevToolsActivePort").read_text().split()[0]))
         loaded = wait_for(lambda: devtools_evaluate(port, LOAD_TIME))
         time.sleep(1)
-        return loaded - started, tree_pss_kib(process.pid)
+        return loaded - started, memory_by_role(process.pid)
     finally:
         stop(process)
 
 
 def summary(name, results):
     times = [t for t, _ in results]
-    memory = [m / 1024 for _, m in results]
+    totals = [sum(m.values()) / 1024 for _, m in results]
     print(f"{name:<10} start to load: median {statistics.median(times):7.0f} ms "
           f"(min {min(times):.0f}, max {max(times):.0f});  memory after load: median "
-          f"{statistics.median(memory):6.1f} MiB (min {min(memory):.1f}, max {max(memory):.1f})")
-    return statistics.median(times), statistics.median(memory)
+          f"{statistics.median(totals):6.1f} MiB (min {min(totals):.1f}, max {max(totals):.1f})")
+    roles = sorted({role for _, m in results for role in m})
+    print(" " * 11 + "per process, median MiB: " + ", ".join(
+        f"{role} {statistics.median([m.get(role, 0) / 1024 for _, m in results]):.1f}"
+        for role in roles))
+    return statistics.median(times), statistics.median(totals)
 
 
 def main():
@@ -190,6 +217,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--host", default=str(REPO / "host/build/tawindo-desktop"))
     parser.add_argument("--dist", default=str(REPO / "client/dist"))
+    parser.add_argument("--host-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment setting for the host only (e.g. TAWINDO_GRAPHICS=full)")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("TAWINDO_BENCH_INNER"):
@@ -201,8 +230,9 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="tawindo-bench-") as temp:
         root = Path(temp)
-        env = dict(os.environ, HOME=str(root), XDG_DATA_HOME=str(root / "data"),
-                   XDG_CONFIG_HOME=str(root / "config"), XDG_CACHE_HOME=str(root / "cache"))
+        base = dict(os.environ)
+        host_env = dict(item.split("=", 1) for item in args.host_env)
+
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *_):
                 pass
@@ -212,16 +242,22 @@ def main():
         threading.Thread(target=server.serve_forever, daemon=True).start()
         url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
 
-        host = [measure_host(str(Path(args.host).resolve()), env) for _ in range(args.runs)]
-        chromium = [measure_chromium(url, env, root / "chromium") for _ in range(args.runs)]
+        binary = str(Path(args.host).resolve())
+        host, chromium = [], []
+        for _ in range(args.runs):
+            host.append(measure_host(binary, dict(fresh_env(base, root / "run"), **host_env)))
+            env = fresh_env(base, root / "run")
+            chromium.append(measure_chromium(url, env, root / "run" / "chromium"))
         server.shutdown()
 
-    print(f"{args.runs} runs each, same client files ({args.dist})")
+    load = os.getloadavg()
+    print(f"{args.runs} runs each, alternating, fresh folders each run, same client files ({args.dist});"
+          f" load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}"
+          + (f"; host settings {' '.join(args.host_env)}" if args.host_env else ""))
     host_time, host_memory = summary("host", host)
     chromium_time, chromium_memory = summary("chromium", chromium)
     print(f"ratio host/chromium: start to load {host_time / chromium_time:.2f}, "
           f"memory {host_memory / chromium_memory:.2f}")
-    print("(the host's time includes WebKitWebDriver attaching, which reads the page's clock)")
 
 
 if __name__ == "__main__":

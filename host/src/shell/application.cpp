@@ -29,7 +29,7 @@ gboolean on_stop_signal(gpointer data) {
 
 }  // namespace
 
-Application::Application()
+Application::Application(bool light_graphics)
     : application_(gtk_application_new(std::string(identity::kApplicationId).c_str(),
                                        G_APPLICATION_HANDLES_COMMAND_LINE)),
       // Beside the web view's own stores, in the per-user folder named after the application.
@@ -37,6 +37,7 @@ Application::Application()
           std::string(g_get_user_data_dir()) + "/" + std::string(identity::kApplicationId),
           "sales-journal.jsonl")) {
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
+  light_graphics_ = light_graphics;
 }
 
 Application::~Application() {
@@ -126,6 +127,9 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
   options.start_url =
       development_server.empty() ? std::string(identity::kStartPage) : development_server;
   options.automation = automation;
+  options.light_graphics = light_graphics_;
+  const char* report = g_getenv("TAWINDO_REPORT_LOAD");
+  options.report_load = report != nullptr && std::string_view(report) == "1";
   window_ = std::make_unique<MainWindow>(application_, *assets_, bridge_, options);
   backends_->window = window_->window();
 

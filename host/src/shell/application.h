@@ -22,7 +22,8 @@ namespace tawindo::shell {
 // start hands its arguments to the running copy and ends.
 class Application final : public bridge::HostShell {
  public:
-  Application();
+  // `light_graphics`: the choice main made before GTK started (graphics.h).
+  explicit Application(bool light_graphics = true);
   ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -59,6 +60,7 @@ class Application final : public bridge::HostShell {
   std::unique_ptr<bridge::PageBridge> bridge_;
   std::unique_ptr<MainWindow> window_;
   int exit_status_ = 0;
+  bool light_graphics_ = true;
 };
 
 }  // namespace tawindo::shell

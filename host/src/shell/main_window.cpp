@@ -2,9 +2,12 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdio>
+
 #include "app/identity.h"
 #include "bridge/page_scripts.h"
 #include "shell/dialogs.h"
+#include "shell/graphics.h"
 #include "startup/media_permission.h"
 #include "startup/navigation_guard.h"
 
@@ -56,6 +59,18 @@ void set_embedded_icons(GtkWidget* window, gpointer) {
   }
   if (textures != nullptr) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
   g_list_free_full(textures, g_object_unref);
+  // The window has its renderer now.
+  forget_renderer_choice();
+}
+
+// For benchmarks, which measure the host without a driver attached: the wall-clock time of the
+// first finished load, on standard output.
+void report_first_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  static bool reported = false;
+  if (event != WEBKIT_LOAD_FINISHED || reported) return;
+  reported = true;
+  std::printf("tawindo: loaded %.1f\n", static_cast<double>(g_get_real_time()) / 1000.0);
+  std::fflush(stdout);
 }
 
 void open_with_default_handler(const std::string& url) {
@@ -118,6 +133,10 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   // The QR scanner and the ID pictures use the camera; who gets it is decided per request.
   webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+  if (options.light_graphics) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session", session_.get(),
@@ -160,6 +179,9 @@ MainWindow::MainWindow(GtkApplication* application, const assets::AssetServer& a
   close_signal_ = SignalConnection(
       view_, g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_));
 
+  if (options.report_load) {
+    g_signal_connect(view_, "load-changed", G_CALLBACK(report_first_load), nullptr);
+  }
   webkit_web_view_load_uri(view_, options.start_url.c_str());
   gtk_window_present(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));

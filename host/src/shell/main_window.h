@@ -15,6 +15,10 @@ namespace tawindo::shell {
 struct WindowOptions {
   std::string start_url;
   bool automation = false;
+  // The light path: no GPU compositing in the web view (see graphics.h).
+  bool light_graphics = true;
+  // Print "tawindo: loaded {ms since the epoch}" when the first load finishes (benchmarks).
+  bool report_load = false;
 };
 
 // The one window: a GTK window holding the web view, the local origin serving the embedded
