@@ -20,7 +20,6 @@ import functools
 import http.server
 import json
 import os
-import shutil
 import socket
 import statistics
 import subprocess
@@ -118,7 +117,6 @@ def stop(process):
 
 def fresh_env(base, root):
     """Fresh home, data, config and cache folders, so no run finds a warm cache (shaders, HTTP)."""
-    shutil.rmtree(root, ignore_errors=True)
     for folder in ("data", "config", "cache"):
         (root / folder).mkdir(parents=True)
     return dict(base, HOME=str(root), XDG_DATA_HOME=str(root / "data"),
@@ -244,10 +242,11 @@ def main():
 
         binary = str(Path(args.host).resolve())
         host, chromium = [], []
-        for _ in range(args.runs):
-            host.append(measure_host(binary, dict(fresh_env(base, root / "run"), **host_env)))
-            env = fresh_env(base, root / "run")
-            chromium.append(measure_chromium(url, env, root / "run" / "chromium"))
+        # A folder of its own for every run: a stopped program's helpers may still be writing.
+        for run in range(args.runs):
+            host.append(measure_host(binary, dict(fresh_env(base, root / f"host-{run}"), **host_env)))
+            env = fresh_env(base, root / f"chromium-{run}")
+            chromium.append(measure_chromium(url, env, root / f"chromium-{run}" / "profile"))
         server.shutdown()
 
     load = os.getloadavg()
