@@ -226,7 +226,8 @@ def main():
                                   "--server-args=-screen 0 1600x1000x24 -nolisten tcp",
                                   sys.executable, *sys.argv], env=env))
 
-    with tempfile.TemporaryDirectory(prefix="tawindo-bench-") as temp:
+    # Helper processes of either program may still write their caches as it ends.
+    with tempfile.TemporaryDirectory(prefix="tawindo-bench-", ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         base = dict(os.environ)
         host_env = dict(item.split("=", 1) for item in args.host_env)

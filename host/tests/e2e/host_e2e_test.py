@@ -313,8 +313,10 @@ def wait_for_start_page(driver):
 def main():
     binary = str(Path(sys.argv[1]).resolve())
     probe = str(Path(sys.argv[2]).resolve())
-    # The web view's helper processes may still write their caches as the program ends.
-    with tempfile.TemporaryDirectory(prefix="tawindo-e2e-", ignore_cleanup_errors=True) as temp:
+    # The web view's helper processes may still write their caches as the program ends. An
+    # "=" in the folders, which a user's folders may have, must not stop the web process sandbox.
+    with tempfile.TemporaryDirectory(prefix="tawindo-e2e=data-",
+                                     ignore_cleanup_errors=True) as temp:
         root = Path(temp)
         env, opened = make_environment(root)
         webdriver = WebDriverServer(root, env)
