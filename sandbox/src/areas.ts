@@ -1,6 +1,8 @@
 import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
 import { authArea } from './routes/auth';
+import { consumerAddressesArea } from './routes/consumer-addresses';
+import { consumerCheckoutArea, consumerCheckoutControlsArea } from './routes/consumer-checkout';
 import { consumerHomeArea } from './routes/consumer-home';
 import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
@@ -57,4 +59,7 @@ export const areas: readonly Area[] = [
   paymentsControlsArea,
   walletsArea,
   walletsControlsArea,
+  consumerAddressesArea,
+  consumerCheckoutArea,
+  consumerCheckoutControlsArea,
 ];

@@ -13,6 +13,7 @@ import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader } from '../http/validate';
+import { homeOf } from './consumer-addresses';
 import { causesSupported, customerLocation, updateCustomerLocation } from './consumer-home';
 import { kioskCaller } from './kiosk-access';
 
@@ -73,6 +74,7 @@ function consumerProfile(ctx: RouteContext) {
     username: userUsername(db, user.id),
     referralCode: user.referral_code,
     ...customerLocation(db, user.id),
+    ...homeOf(db, user.id),
     causesSupported: causesSupported(db, user.id),
   };
 }

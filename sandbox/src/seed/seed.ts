@@ -2,6 +2,7 @@ import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
+import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
@@ -27,6 +28,7 @@ export const scenarios: readonly SeedScenario[] = [
   paymentsScenario,
   kioskInventoryScenario,
   staffWalletScenario,
+  consumerCheckoutScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
