@@ -1,0 +1,190 @@
+// @vitest-environment node
+import { http, passthrough } from 'msw';
+import { createSandbox, type Sandbox } from '../../../sandbox/src/app';
+import { personas } from '../../../sandbox/src/seed/personas';
+import { ApiClient } from '../../core/api/api-client';
+import { server } from '../../test/msw-server';
+import { GroupKeys, placeOrders, type PlannedOrder } from './checkout-placing';
+
+// Checkouts of several groups through a connection that drops requests and answers at random.
+// Pressing Checkout again after each failure, every group ends placed exactly once (its
+// stock held once, one payment) or clearly refused; nothing is charged twice.
+
+function random(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function problem(status: number): Response {
+  return new Response(JSON.stringify({ type: 'about:blank', title: 'Injected', status }), {
+    status,
+    headers: { 'Content-Type': 'application/problem+json' },
+  });
+}
+
+function faultyFetch(realFetch: typeof fetch, next: () => number) {
+  return async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    const url = String(input instanceof Request ? input.url : input);
+    const placing = init?.method === 'POST' && /\/(orders|consumer\/hq-orders)$/.test(url);
+    if (!placing) return realFetch(input, init);
+    const roll = next();
+    if (roll < 0.2) throw new TypeError('Failed to fetch');
+    if (roll < 0.3) return problem(503);
+    const response = await realFetch(input, init);
+    if (roll < 0.5) throw new TypeError('Failed to fetch');
+    if (roll < 0.6) return problem(502);
+    return response;
+  };
+}
+
+// The in-process sandbox needs Node, so this runs outside the DOM; the shared set-up still
+// empties the browser stores after each test.
+class NodeStore {
+  private readonly items = new Map<string, string>();
+  get length() {
+    return this.items.size;
+  }
+  key = (i: number) => [...this.items.keys()][i] ?? null;
+  getItem = (k: string) => this.items.get(k) ?? null;
+  setItem = (k: string, v: string) => void this.items.set(k, String(v));
+  removeItem = (k: string) => void this.items.delete(k);
+  clear = () => this.items.clear();
+}
+for (const name of ['localStorage', 'sessionStorage'] as const) {
+  if (!(name in globalThis))
+    Object.defineProperty(globalThis, name, { value: new NodeStore(), configurable: true });
+}
+
+let sandbox: Sandbox;
+let base: string;
+const realFetch = globalThis.fetch;
+beforeAll(async () => {
+  sandbox = await createSandbox({ db: ':memory:', log: () => undefined, strictAnswers: true });
+  base = await sandbox.listen(0);
+});
+afterAll(() => sandbox.close());
+beforeEach(async () => {
+  await sandbox.reset();
+  server.use(http.all(`${base}/*`, () => passthrough()));
+});
+afterEach(() => {
+  globalThis.fetch = realFetch;
+});
+
+const delivery = {
+  destNeighborhoodId: 'nb-kilimani',
+  deliveryAddress: 'Rose Court 4B',
+  provider: 'mpesa',
+};
+
+function planned(refusing: boolean): PlannedOrder[] {
+  return [
+    {
+      groupId: 'hq',
+      kind: 'hq',
+      name: 'Tawindo order',
+      lineKeys: ['ci-product-cooking-oil'],
+      body: {
+        items: [{ inventoryId: 'ci-product-cooking-oil', qty: 2 }],
+        deliveryType: 'agent_delivery',
+        paymentMethod: 'mpesa',
+        payMode: 'stk',
+        ...delivery,
+      },
+    },
+    {
+      groupId: 'kiosk:org-mama-oliech',
+      kind: 'kiosk',
+      name: 'Mama Oliech Kitchen',
+      lineKeys: ['ci-pilau-plate'],
+      body: {
+        kioskId: 'org-mama-oliech',
+        items: [{ localProductId: 'ci-pilau-plate', qty: 3 }],
+        deliveryMethod: 'delivery',
+        paymentMethod: 'mpesa',
+        ...delivery,
+      },
+    },
+    {
+      groupId: 'kiosk:org-uzima-chemist',
+      kind: 'kiosk',
+      name: 'Uzima Chemist',
+      lineKeys: ['ci-vitamin-c'],
+      body: {
+        kioskId: 'org-uzima-chemist',
+        // More than the shelf holds in half the runs: refused for good.
+        items: [{ localProductId: 'ci-vitamin-c', qty: refusing ? 9 : 1 }],
+        deliveryMethod: 'delivery',
+        paymentMethod: 'mpesa',
+        ...delivery,
+      },
+    },
+  ];
+}
+
+const stock = (id: string) =>
+  (
+    sandbox.db.prepare('SELECT stock FROM catalogue_items WHERE id = ?').get(id) as {
+      stock: number;
+    }
+  ).stock;
+
+describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %i)', (seed) => {
+  it('places each group exactly once or leaves it clearly refused', async () => {
+    const refusing = seed % 2 === 0;
+    const api = new ApiClient(base);
+    const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
+      phone: personas.consumer.phone,
+      pin: personas.consumer.pin,
+    });
+    api.setTokens(login.tokens);
+    const before = {
+      oil: stock('ci-product-cooking-oil'),
+      pilau: stock('ci-pilau-plate'),
+      vitamin: stock('ci-vitamin-c'),
+    };
+    globalThis.fetch = faultyFetch(realFetch, random(seed));
+
+    const keys = new GroupKeys();
+    let remaining = planned(refusing);
+    const placed = new Map<string, string>();
+    const refused = new Set<string>();
+    // The shopper presses Checkout again after every failure, as long as something is left.
+    for (let round = 0; round < 200 && remaining.length > 0; round += 1) {
+      const outcome = await placeOrders(api, remaining, keys);
+      for (const p of outcome.placed) {
+        expect(placed.has(p.groupId)).toBe(false);
+        placed.set(p.groupId, p.id);
+      }
+      if (outcome.failed?.definite) refused.add(outcome.failed.groupId);
+      remaining = remaining.filter((o) => !placed.has(o.groupId) && !refused.has(o.groupId));
+    }
+    expect(remaining).toEqual([]);
+    expect(keys.pending()).toEqual([]);
+
+    const orders = sandbox.db
+      .prepare('SELECT id, kind, org_id, items FROM consumer_orders ORDER BY created_at')
+      .all() as Array<{ id: string; kind: string; org_id: string | null }>;
+    const payments = sandbox.db
+      .prepare('SELECT COUNT(*) AS n FROM consumer_order_payments')
+      .get() as {
+      n: number;
+    };
+    expect(orders.map((o) => o.id).sort()).toEqual([...placed.values()].sort());
+    expect(payments.n).toBe(orders.length);
+    expect(refused.size).toBe(refusing ? 1 : 0);
+    expect([...placed.keys()].sort()).toEqual(
+      ['hq', 'kiosk:org-mama-oliech', ...(refusing ? [] : ['kiosk:org-uzima-chemist'])].sort(),
+    );
+    // Stock held exactly once per placed order.
+    expect(stock('ci-product-cooking-oil')).toBe(before.oil - 2);
+    expect(stock('ci-pilau-plate')).toBe(before.pilau - 3);
+    expect(stock('ci-vitamin-c')).toBe(before.vitamin - (refusing ? 0 : 1));
+  });
+});
