@@ -75,7 +75,9 @@ describe('the phone layout', () => {
     await user.click(within(tabs).getByRole('button', { name: 'Deals' }));
     expect(screen.getByText(UNAVAILABLE_NOTE)).toBeInTheDocument();
     await user.click(within(tabs).getByRole('button', { name: 'Cart' }));
-    expect(screen.getByText('Things you add stay here while you look around.')).toBeInTheDocument();
+    expect(
+      screen.getByText('Your cart is empty. Add products from Deals › Products or Outlets.'),
+    ).toBeInTheDocument();
     await user.click(within(tabs).getByRole('button', { name: 'Home' }));
 
     // A tile opens the Deals tab on its filter.

@@ -18,6 +18,10 @@ import { EmptyText } from '../core/widgets/empty-text';
 import { Logo } from '../core/widgets/logo';
 import { Screen } from '../core/widgets/screen';
 import { TabBar } from '../core/widgets/tab-bar';
+import { CartProvider } from './cart/cart-context';
+import { SideCart } from './cart/cart-lines';
+import { CartTab } from './cart/cart-tab';
+import { SavedAddressesView } from './cart/home-address';
 import { ConsumerHome } from './consumer-home';
 import {
   ConsumerNavigationProvider,
@@ -72,17 +76,6 @@ function Unavailable({ title, note }: { title?: string; note?: ReactNode }) {
   );
 }
 
-/** Until the cart is built the cart entry shows an empty one. */
-export function CartSummary() {
-  return (
-    <div className="consumer-cart-summary">
-      <h2>Your cart</h2>
-      <p className="tw-small">Nothing in it yet</p>
-      <p className="consumer-cart-empty">Things you add stay here while you look around.</p>
-    </div>
-  );
-}
-
 /** The greeting's name: the first word of the trimmed full name. */
 export function firstName(fullName: string | null | undefined): string | null {
   const word = (fullName ?? '').trim().split(/\s+/)[0];
@@ -93,7 +86,9 @@ export function firstName(fullName: string | null | undefined): string | null {
 export function ConsumerFrame(props: ConsumerFrameProps) {
   return (
     <ConsumerNavigationProvider>
-      <FrameBody {...props} />
+      <CartProvider>
+        <FrameBody {...props} />
+      </CartProvider>
     </ConsumerNavigationProvider>
   );
 }
@@ -151,7 +146,7 @@ function TabContent({ tab, views, profilePrompt }: { tab: ConsumerTab } & Consum
     );
   }
   if (views?.[tab]) return <>{views[tab]}</>;
-  if (tab === 'cart') return <CartSummary />;
+  if (tab === 'cart') return <CartTab />;
   if (tab === 'deals') {
     return (
       <Unavailable
@@ -187,6 +182,8 @@ function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & Con
         settings?.((target) => nav.openSub(target)) ??
         views?.settings ?? <Unavailable title="Settings" />
       );
+    case 'home-address':
+      return views?.['home-address'] ?? <SavedAddressesView />;
     case 'shop':
       return (
         views?.shop ?? (
@@ -326,7 +323,7 @@ function DesktopLayout({
       navFooter={<FormatSwitch />}
       panel={
         <div className="consumer-side-cart">
-          <CartSummary />
+          <SideCart onCheckout={() => nav.openTab('cart')} />
         </div>
       }
     >

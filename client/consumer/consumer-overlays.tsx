@@ -6,6 +6,7 @@ import { Button } from '../core/widgets/button';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Sheet } from '../core/widgets/sheet';
 import { Spinner } from '../core/widgets/spinner';
+import { useCart } from './cart/cart-context';
 import { useDeal } from './consumer-api';
 import { useZoneFeed } from './consumer-home';
 import { useConsumerNavigation, type OpenViewer } from './consumer-navigation';
@@ -34,6 +35,7 @@ function FeedViewer({ start, ...props }: { start: number } & Omit<StatusViewerPr
 
 function ViewerOverlay({ viewer }: { viewer: OpenViewer }) {
   const nav = useConsumerNavigation();
+  const cart = useCart();
   const { openViewer, openShop, openDeals } = nav;
   const onClose = useCallback(() => openViewer(null), [openViewer]);
   const props: Omit<StatusViewerProps, 'source'> = {
@@ -45,7 +47,11 @@ function ViewerOverlay({ viewer }: { viewer: OpenViewer }) {
         onClose();
         openDeals(dealsFilterForSubject(subject));
       }),
-    // The cart joins the viewer with its own work; until then Buy opens the item.
+    cart: {
+      quantityOf: cart.quantityOf,
+      add: (line) => cart.add(line),
+      setQuantity: cart.setQty,
+    },
   };
   const { source } = viewer;
   if (source.type === 'consumer-feed') return <FeedViewer start={source.start} {...props} />;

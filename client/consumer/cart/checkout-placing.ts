@@ -64,6 +64,8 @@ export interface CheckoutResult {
   deliver: boolean;
   /** A copy of the placed lines, put back by "Close — keep these in my cart". */
   lines: CartLine[];
+  /** The number typed for the mobile-money prompt, used again by "Send the prompt again". */
+  phone: string;
   /** Groups not placed in this checkout; their lines stayed in the cart. */
   notPlaced: Array<{ name: string; message: string; definite: boolean }>;
 }

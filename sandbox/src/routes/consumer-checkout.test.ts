@@ -143,9 +143,7 @@ describe('outlet orders', () => {
     });
     const data = placed.body.data;
     expect(data.pointsUsed).toBe(760);
-    expect(data.payment.amount).toBe(
-      Math.round((data.deliveryFee + Math.round(data.deliveryFee * 1.5) / 100) * 100) / 100,
-    );
+    expect(data.payment.amount).toBe(data.deliveryFee);
     expect(await points()).toBe(before);
     await settle(data.id, 'paid');
     expect(await points()).toBe(before - 760);

@@ -600,7 +600,9 @@ function place(ctx: RouteContext, userId: string, input: PlaceInput) {
     cash = first;
   }
   const method = input.payMode === 'card' ? 'card' : input.provider;
-  const transactionFee = cash > 0 ? fee(cash, TRANSACTION_FEES[method]) : 0;
+  // Goods paid in points carry no transaction fee, the delivery paid beside them included.
+  const transactionFee =
+    cash > 0 && input.payWith !== 'points' ? fee(cash, TRANSACTION_FEES[method]) : 0;
   const amount = Math.round((cash + transactionFee) * 100) / 100;
   const now = services.now();
   const id = `${input.kind === 'hq' ? 'hqo' : 'ord'}-${randomUUID()}`;
