@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { textColourOn } from '../core/formats/colour';
 import { useCurrency } from '../core/formats/currency';
 import { useIdentity } from '../core/identity/identity-api';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
@@ -36,6 +37,22 @@ const HELP_LIST: ReadonlyArray<{ sub: ConsumerSubView; label: string }> = [
   { sub: 'settings', label: 'Settings' },
 ];
 
+/**
+ * The tier's name on its own colour: the platform's colour as text may be unreadable on the card
+ * (silver on pale green is 2.6:1), so it fills a pill and the text is black or white on it.
+ */
+function TierName({ name, colour }: { name: string; colour?: string | null }) {
+  const text = textColourOn(colour);
+  return (
+    <span
+      className={text ? 'consumer-tier' : undefined}
+      style={text ? { background: colour ?? undefined, color: text } : undefined}
+    >
+      {name}
+    </span>
+  );
+}
+
 function PointsCard() {
   const points = usePoints();
   const nav = useConsumerNavigation();
@@ -52,7 +69,7 @@ function PointsCard() {
       ) : null}
       {data?.tier ? (
         <span className="tw-small">
-          <span style={{ color: data.tier.color }}>{data.tier.name}</span> tier
+          <TierName name={data.tier.name} colour={data.tier.color} /> tier
         </span>
       ) : null}
       {data?.nextTier && typeof data.pointsToNext === 'number' ? (
@@ -79,7 +96,8 @@ function CurrencyCard() {
       <button
         type="button"
         className="consumer-chip"
-        aria-label={`Currency: ${currency.name}. Tap to change`}
+        // The code shown on the button is in its name, so it can be asked for by what it says.
+        aria-label={`Currency: ${currency.name}, ${currency.code}. Tap to change`}
         onClick={() => setOpen(true)}
       >
         {currency.flag} {currency.code} ▾

@@ -60,13 +60,20 @@ export function useZoneFeed() {
   return { profile, feed, pages, reels, zoneKey: key };
 }
 
+/**
+ * The count and the poster's name under a reel's cover. The button is named by its content: the
+ * name, then whether there is something new; the count is only drawn (the cover says nothing).
+ */
 export function ReelTileText({ reel }: { reel: FeedReel }) {
   return (
     <>
       {reel.count && reel.count > 1 ? (
-        <span className="consumer-reel-count">{reel.count}</span>
+        <span className="consumer-reel-count" aria-hidden="true">
+          {reel.count}
+        </span>
       ) : null}
-      <span className="consumer-reel-name">{reel.poster?.name ?? reel.title}</span>
+      <span className="consumer-reel-name">{reel.poster?.name ?? reel.title ?? 'Status'}</span>
+      {(reel.unseen ?? 0) > 0 ? <span className="tw-sr-only">, new posts</span> : null}
     </>
   );
 }
@@ -85,12 +92,11 @@ function AvailableStrip() {
             key={reel.key}
             type="button"
             className={(reel.unseen ?? 0) > 0 ? 'consumer-reel is-unseen' : 'consumer-reel'}
-            aria-label={`${reel.poster?.name ?? reel.title ?? 'Status'}${(reel.unseen ?? 0) > 0 ? ', new posts' : ''}`}
             onClick={() =>
               nav.openViewer({ source: { type: 'consumer-feed', start: reels.indexOf(reel) } })
             }
           >
-            <span className="consumer-reel-ring">
+            <span className="consumer-reel-ring" aria-hidden="true">
               <StatusCover post={reel.cover} />
             </span>
             <ReelTileText reel={reel} />

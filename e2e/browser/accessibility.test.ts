@@ -70,3 +70,55 @@ test('the phone till and its payment sheet pass the scan in both themes', async 
   await expect(page.getByRole('dialog', { name: 'Take payment' })).toBeVisible();
   await expectAccessible(page, 'payment sheet');
 });
+
+test('the consumer app passes the scan in both themes: Home, search, the account hub and the status viewer', async ({
+  page,
+}) => {
+  await page.setViewportSize({ width: 1300, height: 900 });
+  await page.goto('/');
+  await signIn(page, personas.consumer.phone, personas.consumer.pin);
+  const strip = page.getByRole('region', { name: 'Available to you' });
+  await expect(strip.getByRole('button', { name: /Mama Oliech Kitchen/ })).toBeVisible();
+  await expect(
+    page.getByRole('region', { name: 'Hot deals' }).getByText('Sugar 2kg — KES 40 off'),
+  ).toBeVisible();
+  await expectAccessible(page, 'consumer Home');
+
+  await page.getByRole('button', { name: 'Search products, experiences, stays…' }).click();
+  await page.getByRole('searchbox', { name: 'Search products, experiences, stays…' }).fill('pilau');
+  await expect(page.getByRole('button', { name: /Beef Pilau Plate/ })).toBeVisible();
+  await expectAccessible(page, 'consumer search');
+  await page.keyboard.press('Escape');
+
+  await page
+    .getByRole('navigation', { name: 'Main' })
+    .getByRole('button', { name: 'Me', exact: true })
+    .click();
+  await expect(page.getByRole('heading', { name: 'Me', level: 1 })).toBeVisible();
+  await expectAccessible(page, 'consumer account hub');
+
+  await page
+    .getByRole('navigation', { name: 'Main' })
+    .getByRole('button', { name: 'Home', exact: true })
+    .click();
+  await strip.getByRole('button', { name: /Mama Oliech Kitchen/ }).click();
+  const viewer = page.getByRole('dialog', { name: 'Status' });
+  await expect(viewer.getByText('1 / 3 · ← →').first()).toBeVisible();
+  await expectAccessible(page, 'status viewer');
+});
+
+test('the outlet console passes the scan in both themes', async ({ page }) => {
+  await page.setViewportSize({ width: 800, height: 900 });
+  await page.goto('/');
+  await signIn(page, personas.outletStaff.phone, personas.outletStaff.pin);
+  await expect(page.getByText('Earned balance')).toBeVisible();
+  await expectAccessible(page, 'outlet Home');
+  for (const tab of ['Orders', 'Deals', 'Redeem', 'Wallet']) {
+    await page.getByRole('button', { name: tab, exact: true }).click();
+    await expect(page.getByRole('button', { name: tab, exact: true })).toHaveAttribute(
+      'aria-current',
+      'page',
+    );
+    await expectAccessible(page, `outlet ${tab}`);
+  }
+});

@@ -44,8 +44,9 @@ test('the customer lands on a filled Home, searches, and watches and likes statu
   await page.keyboard.press('ArrowLeft');
   const like = viewer.getByRole('button', { name: 'Like this post' }).first();
   await like.click();
+  // The count is drawn under the button.
   await expect(
-    viewer.getByRole('button', { name: 'Liked — tap to take it back' }).first(),
+    viewer.getByRole('button', { name: 'Liked — tap to take it back' }).first().locator('..'),
   ).toContainText('13');
   await page.keyboard.press('ArrowDown');
   await expect(viewer.getByText(/↕ 2 of/).first()).toBeVisible();

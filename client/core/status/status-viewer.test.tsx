@@ -86,20 +86,21 @@ describe('likes', () => {
     renderViewer([post('a')]);
     fireEvent.click(screen.getByRole('button', { name: 'Like this post' }));
     const liked = screen.getByRole('button', { name: 'Liked — tap to take it back' });
-    expect(liked).toHaveTextContent('1');
-    await waitFor(() => expect(liked).toHaveTextContent('7'));
+    // The count is drawn under the button.
+    expect(liked.parentElement).toHaveTextContent('1');
+    await waitFor(() => expect(liked.parentElement).toHaveTextContent('7'));
   });
 
   it('takes a failed like back', async () => {
     serveStatus({ likeFails: true });
     renderViewer([post('a')]);
     fireEvent.click(screen.getByRole('button', { name: 'Like this post' }));
-    expect(screen.getByRole('button', { name: 'Liked — tap to take it back' })).toHaveTextContent(
-      '1',
-    );
+    expect(
+      screen.getByRole('button', { name: 'Liked — tap to take it back' }).parentElement,
+    ).toHaveTextContent('1');
     const undone = await screen.findByRole('button', { name: 'Like this post' });
     expect(undone).toHaveAttribute('aria-pressed', 'false');
-    expect(undone).not.toHaveTextContent(/\d/);
+    expect(undone.parentElement).not.toHaveTextContent(/\d/);
   });
 });
 

@@ -487,17 +487,21 @@ function LikeButton({ post }: { post: StatusPost }) {
       });
   };
 
+  // The count sits under the button, not in it: a name of its own must hold all a button shows,
+  // and "13" is not part of "Like this post".
   return (
-    <button
-      type="button"
-      className={state.liked ? 'status-like is-liked' : 'status-like'}
-      aria-label={state.liked ? 'Liked — tap to take it back' : 'Like this post'}
-      aria-pressed={state.liked}
-      onClick={press}
-    >
-      {state.liked ? <Icon name="heart" decorative /> : <span aria-hidden="true">♡</span>}
+    <span className="status-like-group">
+      <button
+        type="button"
+        className={state.liked ? 'status-like is-liked' : 'status-like'}
+        aria-label={state.liked ? 'Liked — tap to take it back' : 'Like this post'}
+        aria-pressed={state.liked}
+        onClick={press}
+      >
+        {state.liked ? <Icon name="heart" decorative /> : <span aria-hidden="true">♡</span>}
+      </button>
       {state.likes > 0 ? <span className="status-like-count">{state.likes}</span> : null}
-    </button>
+    </span>
   );
 }
 
