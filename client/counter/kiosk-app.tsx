@@ -9,6 +9,7 @@ import { KioskFrame } from './kiosk-frame';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
+import { ServicesView } from './services/services-view';
 
 /**
  * The counter app. The sale engine sits above the frame, so a sale in progress survives moving
@@ -19,7 +20,12 @@ export default function KioskApp() {
   return (
     <SaleEngineProvider scope={mirrorScope(profile)}>
       <KioskFrame
-        views={{ sell: <SellTab />, inventory: <InventoryTab />, terms: <TermsScreen /> }}
+        views={{
+          sell: <SellTab />,
+          inventory: <InventoryTab />,
+          services: <ServicesView />,
+          terms: <TermsScreen />,
+        }}
         counterTill={<CounterTill />}
         settings={(navigate) => (
           <SettingsScreen onNavigate={navigate} counterLayout={<CounterLayoutChoice />} />

@@ -10,6 +10,7 @@ import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
+import { kioskServicesArea } from './routes/kiosk-services';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { mapTilesArea } from './routes/map-tiles';
 import { meArea } from './routes/me';
@@ -38,6 +39,7 @@ export const areas: readonly Area[] = [
   kioskTillControlsArea,
   kioskHomeArea,
   kioskInventoryArea,
+  kioskServicesArea,
   accountSettingsArea,
   mediaArea,
   notificationsArea,

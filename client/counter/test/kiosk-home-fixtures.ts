@@ -92,9 +92,9 @@ export function homeAnswers(change: Partial<KioskHomeAnswers> = {}): KioskHomeAn
     compliance: { clearance: { applies: false, cleared: true, hold: null, blockers: [] } },
     servicesOn: true,
     bookings: [
-      { id: 'b1', status: 'held' },
-      { id: 'b2', status: 'held' },
-      { id: 'b3', status: 'confirmed' },
+      { id: 'b1', status: 'held', startsAt: '2026-03-03T09:00:00Z' },
+      { id: 'b2', status: 'held', startsAt: '2026-03-03T10:00:00Z' },
+      { id: 'b3', status: 'confirmed', startsAt: '2026-03-04T09:00:00Z' },
     ],
     wallet: 12450.5,
     conversations: [],

@@ -189,58 +189,6 @@ function agreementOf(db: Db, orgId: string) {
   };
 }
 
-function servicesOf(db: Db, orgId: string) {
-  const settings = db
-    .prepare('SELECT * FROM kiosk_services_settings WHERE org_id = ?')
-    .get(orgId) as
-    | {
-        enabled: number;
-        message: string | null;
-        capacity: number;
-        buffer_minutes: number;
-        lead_minutes: number;
-      }
-    | undefined;
-  const services = db
-    .prepare('SELECT * FROM kiosk_services WHERE org_id = ? ORDER BY position, name')
-    .all(orgId) as Array<{
-    id: string;
-    name: string;
-    description: string | null;
-    duration_minutes: number;
-    price: number;
-    deposit_percent: number;
-    status: string;
-  }>;
-  return {
-    enabled: settings?.enabled === 1,
-    message:
-      settings?.message ??
-      (settings?.enabled === 1 ? null : 'Bookable services are not switched on for this outlet.'),
-    note: null,
-    request: null,
-    services: services.map((s) => ({
-      id: s.id,
-      name: s.name,
-      description: s.description,
-      durationMinutes: s.duration_minutes,
-      price: s.price,
-      depositPercent: s.deposit_percent,
-      category: null,
-      imageUrl: null,
-      images: [],
-      tags: [],
-      status: s.status,
-    })),
-    categories: [],
-    blockedCategories: [],
-    closures: [],
-    capacity: settings?.capacity ?? 1,
-    bufferMinutes: settings?.buffer_minutes ?? 0,
-    leadMinutes: settings?.lead_minutes ?? 60,
-  };
-}
-
 const homeRoutes: Route[] = [
   {
     method: 'GET',
@@ -590,70 +538,6 @@ const homeRoutes: Route[] = [
     handle(ctx) {
       const caller = kioskCaller(ctx);
       return ok(agreementOf(ctx.services.db, caller.orgId));
-    },
-  },
-  {
-    method: 'GET',
-    path: '/kiosk/services',
-    access: 'user',
-    summary: "The counter's bookable services and whether they are switched on.",
-    answers: {
-      200: '{ enabled, message, note, request, services [...], categories [], blockedCategories [], closures [], capacity, bufferMinutes, leadMinutes }',
-      403: NOT_A_COUNTER,
-    },
-    handle(ctx) {
-      const caller = kioskCaller(ctx);
-      return ok(servicesOf(ctx.services.db, caller.orgId));
-    },
-  },
-  {
-    method: 'GET',
-    path: '/kiosk/services/diary',
-    access: 'user',
-    summary: "The counter's bookings, soonest first (empty while services are off).",
-    answers: {
-      200: '{ bookings [{ id, code, serviceName, startsAt, endsAt, status, customer { fullName, phone }, customerNote, depositAmount, balanceDue, holdExpiresAt, penaltyAmount }] }',
-      403: NOT_A_COUNTER,
-    },
-    handle(ctx) {
-      const caller = kioskCaller(ctx);
-      const rows = ctx.services.db
-        .prepare(
-          `SELECT b.*, s.name AS service_name FROM kiosk_bookings b
-           JOIN kiosk_services s ON s.id = b.service_id
-           JOIN kiosk_services_settings o ON o.org_id = b.org_id AND o.enabled = 1
-           WHERE b.org_id = ? ORDER BY b.starts_at`,
-        )
-        .all(caller.orgId) as Array<{
-        id: string;
-        code: string;
-        service_name: string;
-        starts_at: string;
-        ends_at: string;
-        status: string;
-        customer_name: string;
-        customer_phone: string;
-        customer_note: string | null;
-        deposit_amount: number;
-        balance_due: number;
-        hold_expires_at: string | null;
-      }>;
-      return ok({
-        bookings: rows.map((b) => ({
-          id: b.id,
-          code: b.code,
-          serviceName: b.service_name,
-          startsAt: b.starts_at,
-          endsAt: b.ends_at,
-          status: b.status,
-          customer: { fullName: b.customer_name, phone: b.customer_phone },
-          customerNote: b.customer_note,
-          depositAmount: b.deposit_amount,
-          balanceDue: b.balance_due,
-          holdExpiresAt: b.hold_expires_at,
-          penaltyAmount: null,
-        })),
-      });
     },
   },
 ];

@@ -7,6 +7,7 @@ import { consumerHomeScenario } from './scenarios/consumer-home';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
+import { kioskServicesScenario } from './scenarios/kiosk-services';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
@@ -29,6 +30,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskInventoryScenario,
   staffWalletScenario,
   consumerCheckoutScenario,
+  kioskServicesScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
