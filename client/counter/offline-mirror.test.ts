@@ -88,6 +88,27 @@ describe('offline mirror', () => {
       expect(result.current.takenAt).toMatch(/^\d{4}-\d\d-\d\dT/);
     });
 
+    it('keeps the stored copy in its codec’s form and shows it unpacked; an unreadable one is no copy', () => {
+      const codec = {
+        pack: (rows: string[]) => rows.join('|'),
+        unpack: (stored: unknown) => (typeof stored === 'string' ? stored.split('|') : undefined),
+      };
+      const { result, rerender } = renderHook(
+        ({ query }: { query: LiveQuery<string[]> }) =>
+          useOfflineMirror('kiosk.till.book', query, 'u1.k9', codec),
+        { initialProps: { query: idle<string[]>(['a', 'b']) } },
+      );
+      expect(readMirror('u1.k9', 'kiosk.till.book')?.data).toBe('a|b');
+      rerender({ query: idle<string[]>(undefined, 'paused') });
+      expect(result.current).toMatchObject({ data: ['a', 'b'], fromStore: true });
+
+      writeMirror('u1.k9', 'other', 42, new Date());
+      const unreadable = renderHook(() =>
+        useOfflineMirror('other', idle<string[]>(undefined, 'paused'), 'u1.k9', codec),
+      );
+      expect(unreadable.result.current).toMatchObject({ data: undefined, fromStore: false });
+    });
+
     it('is loading only with no live data, no stored copy and a fetch under way', () => {
       const { result } = renderHook(() =>
         useOfflineMirror('x', idle(undefined, 'fetching'), 'u1.k9'),

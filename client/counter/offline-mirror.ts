@@ -142,6 +142,13 @@ export interface LiveQuery<T> {
   fetchStatus: 'fetching' | 'paused' | 'idle';
 }
 
+/** How a mirror's data is kept in the store, when a compact form saves room. */
+export interface MirrorCodec<T> {
+  pack(data: T): unknown;
+  /** The data again, or undefined when the stored copy cannot be read as such. */
+  unpack(stored: unknown): T | undefined;
+}
+
 export interface MirrorView<T> {
   /** The live data when present, else the stored copy. */
   data: T | undefined;
@@ -160,6 +167,8 @@ export function useOfflineMirror<T>(
   name: string,
   query: LiveQuery<T>,
   scope: string | null,
+  /** A module-level constant: a new codec each render would re-read the store each time. */
+  codec?: MirrorCodec<T>,
 ): MirrorView<T> {
   const [written, setWritten] = useState(0);
 
@@ -170,15 +179,20 @@ export function useOfflineMirror<T>(
   const live = query.data;
   useEffect(() => {
     if (!scope || live === undefined) return;
-    writeMirror(scope, name, live);
+    writeMirror(scope, name, codec ? codec.pack(live) : live);
     setWritten((n) => n + 1);
-  }, [scope, name, live, query.dataUpdatedAt]);
+  }, [scope, name, live, query.dataUpdatedAt, codec]);
 
   const stored = useMemo(
-    () => (scope && live === undefined ? readMirror<T>(scope, name) : null),
+    () => {
+      const record = scope && live === undefined ? readMirror(scope, name) : null;
+      if (!record) return null;
+      const data = codec ? codec.unpack(record.data) : (record.data as T);
+      return data === undefined ? null : { takenAt: record.takenAt, data };
+    },
     // `written` re-reads after a write, so a later loss of the live data finds the new copy.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [scope, name, live === undefined, written],
+    [scope, name, live === undefined, written, codec],
   );
 
   const data = live !== undefined ? live : stored?.data;

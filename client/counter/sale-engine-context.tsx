@@ -21,7 +21,7 @@ import {
   type OfflineSalesSnapshot,
 } from './offline-sales-queue';
 import { SaleEngine, type SaleEngineSnapshot } from './sale-engine-store';
-import { fetchTillBook, TILL_BOOK_MIRROR_NAME, type TillBook } from './till-book';
+import { fetchTillBook, TILL_BOOK_MIRROR_NAME, tillBookCodec, type TillBook } from './till-book';
 
 /** How long a fetched till book counts as fresh. */
 export const TILL_BOOK_FRESH_MS = 60_000;
@@ -71,7 +71,7 @@ export function SaleEngineProvider({
     staleTime: TILL_BOOK_FRESH_MS,
     retry: false,
   });
-  const book = useOfflineMirror<TillBook>(TILL_BOOK_MIRROR_NAME, bookQuery, scope);
+  const book = useOfflineMirror<TillBook>(TILL_BOOK_MIRROR_NAME, bookQuery, scope, tillBookCodec);
   const settingsQuery = useQuery(cachedGet<KioskSettings>(api, kioskKeys.me, '/kiosk/me'));
 
   const [engine] = useState(

@@ -1,8 +1,8 @@
 import { http, HttpResponse } from 'msw';
 import { ApiClient } from '../core/api/api-client';
 import { server, TEST_API_BASE } from '../test/msw-server';
-import type { LocalProduct } from './till-book';
-import { fetchTillBook, flattenTillBook } from './till-book';
+import type { LocalProduct, TillBook } from './till-book';
+import { fetchTillBook, flattenTillBook, tillBookCodec } from './till-book';
 
 function product(n: number): LocalProduct {
   return { id: `p${n}`, name: `Product ${n}`, price: 10, stock: 1, status: 'active', variants: [] };
@@ -141,5 +141,89 @@ describe('flattening the till book', () => {
         imageUrl: null,
       },
     ]);
+  });
+});
+
+describe('the till book’s stored copy', () => {
+  // A supermarket: 4,000 products in five sizes, with platform-sized ids and picture addresses.
+  function supermarket(): TillBook {
+    const id = (kind: string, n: number) =>
+      `${kind}${String(n).padStart(7, '0')}-4b1e-9c2d-8f3a-5e6d7c8b9a01`;
+    const products: LocalProduct[] = [];
+    for (let n = 0; n < 4000; n += 1) {
+      products.push({
+        id: id('a', n),
+        name: `Product number ${n} family pack`,
+        category: 'Groceries',
+        price: 100 + n,
+        stock: 10,
+        status: 'active',
+        imageUrl: `https://media.tawindo.co.ke/products/${id('a', n)}/front.jpg`,
+        variants: ['250g', '500g', '1kg', '2kg', '5kg'].map((size, v) => ({
+          id: id('b', n * 5 + v),
+          status: 'active',
+          options: [{ typeId: 'size', valueId: size, value: size }],
+          priceDelta: v * 40,
+          stock: 5 + v,
+          sku: `GRO-${n}-${v}`,
+          barcode: String(6160000000000 + n * 5 + v),
+        })),
+      });
+    }
+    return { takenAt: '2026-12-01T06:00:00.000Z', rows: flattenTillBook(products) };
+  }
+
+  it('keeps 20,000 lines in well under half the room of the whole form, and reads back the same', () => {
+    const book = supermarket();
+    expect(book.rows).toHaveLength(20000);
+    const whole = JSON.stringify(book).length;
+    const packed = JSON.stringify(tillBookCodec.pack(book)).length;
+    // The web views' store holds about 5 M characters for everything of the origin: the whole
+    // form cannot be kept, the packed one leaves room for the sales queue and held sales.
+    expect(whole).toBeGreaterThan(5_000_000);
+    expect(packed).toBeLessThan(whole * 0.5);
+    expect(packed).toBeLessThan(3_500_000);
+    expect(tillBookCodec.unpack(JSON.parse(JSON.stringify(tillBookCodec.pack(book))))).toEqual(
+      book,
+    );
+  });
+
+  it.each([
+    [
+      'a copy stored whole by an earlier version',
+      { takenAt: 't', rows: [] },
+      { takenAt: 't', rows: [] },
+    ],
+    ['no time', { packed: 1, lines: [] }, undefined],
+    ['not a book', 'rows', undefined],
+    [
+      'a damaged line among good ones',
+      {
+        packed: 1,
+        takenAt: 't',
+        lines: [
+          ['p1', null, 'Salt', null, 30, 4, null, '123', null],
+          ['p2', 7],
+        ],
+      },
+      {
+        takenAt: 't',
+        rows: [
+          {
+            key: 'p1',
+            productId: 'p1',
+            name: 'Salt',
+            category: null,
+            price: 30,
+            stock: 4,
+            sku: null,
+            barcode: '123',
+            imageUrl: null,
+          },
+        ],
+      },
+    ],
+  ])('reads %s', (_, stored, expected) => {
+    expect(tillBookCodec.unpack(stored)).toEqual(expected);
   });
 });

@@ -12,7 +12,13 @@ import { kioskKeys } from '../kiosk-api';
 import { OfflineSalesQueue } from '../offline-sales-queue';
 import { PhoneTill } from '../phone-till';
 import { SaleEngineProvider } from '../sale-engine-context';
-import { fetchTillBook, flattenTillBook, type LocalProduct, type TillBook } from '../till-book';
+import {
+  fetchTillBook,
+  flattenTillBook,
+  tillBookCodec,
+  type LocalProduct,
+  type TillBook,
+} from '../till-book';
 
 // The benchmark page: runs the till's own code in the browser against the sandbox and hands
 // timings to the driver (run-till-bench.ts) through window.tillBench.
@@ -105,7 +111,7 @@ const bench = {
     return {
       heapBytes: before === null || after === null ? null : after - before,
       // The offline mirror's record, as the persistent store would have to keep it.
-      storedChars: JSON.stringify({ takenAt: kept.takenAt, data: kept }).length,
+      storedChars: JSON.stringify({ takenAt: kept.takenAt, data: tillBookCodec.pack(kept) }).length,
     };
   },
 
