@@ -4,6 +4,7 @@ import { ProfilePromptCard } from '../core/settings/profile-prompt';
 import { TermsScreen } from '../core/settings/terms-screen';
 import { AccountHub } from './account-hub';
 import { ConsumerFrame } from './consumer-frame';
+import { ParcelsTab } from './parcels-tab';
 import { StatusTab } from './status-tab';
 
 /** The consumer app. */
@@ -12,6 +13,7 @@ export default function ConsumerApp() {
     <ConsumerFrame
       views={{
         status: <StatusTab />,
+        send: <ParcelsTab />,
         profile: <AccountHub />,
         identity: <MyIdScreen />,
         terms: <TermsScreen />,

@@ -20,6 +20,7 @@ import { outletOrderControlsArea, outletOrdersArea } from './routes/outlet-order
 import { outletPointsArea } from './routes/outlet-points';
 import { outletRewardsArea } from './routes/outlet-rewards';
 import { outletWalletArea } from './routes/outlet-wallet';
+import { parcelControlsArea, parcelsArea } from './routes/parcels';
 import { paymentsArea, paymentsControlsArea } from './routes/payments';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
@@ -64,4 +65,6 @@ export const areas: readonly Area[] = [
   consumerAddressesArea,
   consumerCheckoutArea,
   consumerCheckoutControlsArea,
+  parcelsArea,
+  parcelControlsArea,
 ];

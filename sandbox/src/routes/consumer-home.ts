@@ -253,11 +253,11 @@ export const consumerHomeArea: Area = {
       path: '/geo/neighborhoods',
       access: 'public',
       summary: 'The neighbourhoods a customer can pick as their area.',
-      answers: { 200: 'array of { id, name, label }' },
+      answers: { 200: 'array of { id, name, label, lat, lng }' },
       handle(ctx) {
         return ok(
           ctx.services.db
-            .prepare('SELECT id, name, label FROM neighborhoods ORDER BY position, name')
+            .prepare('SELECT id, name, label, lat, lng FROM neighborhoods ORDER BY position, name')
             .all(),
         );
       },

@@ -11,6 +11,7 @@ import { kioskServicesScenario } from './scenarios/kiosk-services';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
+import { parcelsScenario } from './scenarios/parcels';
 import { paymentsScenario } from './scenarios/payments';
 import { referenceScenario } from './scenarios/reference';
 import { staffWalletScenario } from './scenarios/staff-wallet';
@@ -31,6 +32,7 @@ export const scenarios: readonly SeedScenario[] = [
   staffWalletScenario,
   consumerCheckoutScenario,
   kioskServicesScenario,
+  parcelsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
