@@ -6,6 +6,8 @@ import { AccountHub } from './account-hub';
 import { ConsumerFrame } from './consumer-frame';
 import { ParcelsTab } from './parcels-tab';
 import { StatusTab } from './status-tab';
+import { InstallmentsView } from './wallet/installments-view';
+import { RewardsView, WalletView } from './wallet/points-views';
 
 /** The consumer app. */
 export default function ConsumerApp() {
@@ -17,6 +19,9 @@ export default function ConsumerApp() {
         profile: <AccountHub />,
         identity: <MyIdScreen />,
         terms: <TermsScreen />,
+        wallet: <WalletView />,
+        rewards: <RewardsView />,
+        installments: <InstallmentsView />,
       }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
       profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}

@@ -4,6 +4,11 @@ import { authArea } from './routes/auth';
 import { consumerAddressesArea } from './routes/consumer-addresses';
 import { consumerCheckoutArea, consumerCheckoutControlsArea } from './routes/consumer-checkout';
 import { consumerHomeArea } from './routes/consumer-home';
+import {
+  consumerInstallmentsArea,
+  consumerInstallmentsControlsArea,
+} from './routes/consumer-installments';
+import { consumerPointsArea } from './routes/consumer-points';
 import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
@@ -67,4 +72,7 @@ export const areas: readonly Area[] = [
   consumerCheckoutControlsArea,
   parcelsArea,
   parcelControlsArea,
+  consumerPointsArea,
+  consumerInstallmentsArea,
+  consumerInstallmentsControlsArea,
 ];

@@ -65,7 +65,7 @@ export function pointsBalance(services: Services, userId: string): number {
 
 export function addPoints(
   services: Services,
-  entry: { userId: string; delta: number; kind: string; orgId: string; referenceId: string },
+  entry: { userId: string; delta: number; kind: string; orgId: string | null; referenceId: string },
 ): void {
   services.db
     .prepare(

@@ -4,6 +4,7 @@ import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerHomeScenario } from './scenarios/consumer-home';
+import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
@@ -33,6 +34,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerCheckoutScenario,
   kioskServicesScenario,
   parcelsScenario,
+  consumerRewardsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
