@@ -37,6 +37,7 @@ function seedCatalog(db: Db) {
   stock.run(c.tote, organisations.hassansShop.id);
 }
 
+// The movements cancel out, so each balance stays what the other scenarios give.
 function seedPoints(db: Db, now: number) {
   const move = db.prepare(
     'INSERT INTO points_ledger (id, user_id, delta, kind, org_id, reference_id, created_at) VALUES (?, ?, ?, ?, NULL, ?, ?)',
@@ -62,7 +63,7 @@ function seedPoints(db: Db, now: number) {
   move.run(
     'pts-cyn-share-out',
     cynthia,
-    -100,
+    -150,
     'share_out',
     hassan,
     new Date(now - 2 * DAY).toISOString(),
@@ -70,12 +71,11 @@ function seedPoints(db: Db, now: number) {
   move.run(
     'pts-has-share-in',
     hassan,
-    100,
+    150,
     'share_in',
     cynthia,
     new Date(now - 2 * DAY).toISOString(),
   );
-  move.run('pts-cyn-token', cynthia, 60, 'token_claim', null, new Date(now - DAY).toISOString());
 }
 
 function seedPlans(db: Db, now: number) {
