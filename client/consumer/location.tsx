@@ -2,6 +2,9 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { useApiClient } from '../core/api/api-context';
 import { errorMessage } from '../core/api/api-error';
+import { GPS_HINT } from '../core/maps/gps-map-picker';
+import { roundPoint, type LatLng } from '../core/maps/map-geometry';
+import { MapSpotPicker } from '../core/maps/map-spot-picker';
 import { Button } from '../core/widgets/button';
 import { EmptyText } from '../core/widgets/empty-text';
 import { SearchBox } from '../core/widgets/search-box';
@@ -105,6 +108,8 @@ export function LocationSheet({
   const save = useSaveLocation({ onSuccess: onClose });
   const [filter, setFilter] = useState('');
   const [fix, setFix] = useState<Fix>({ state: 'idle' });
+  // The pin starts on the fix; the customer may move it before saving.
+  const [pin, setPin] = useState<LatLng | null>(null);
   const needle = filter.trim().toLowerCase();
   const listed = (areas.data ?? []).filter((a) => a.label.toLowerCase().includes(needle));
   const current = profile?.neighborhood?.id;
@@ -117,6 +122,7 @@ export function LocationSheet({
     setFix({ state: 'waiting' });
     const position = await currentPosition(FIRST_FIX_TIMEOUT_MS, true);
     setFix(position ? { state: 'fixed', ...position } : { state: 'failed' });
+    setPin(position);
   };
 
   return (
@@ -141,13 +147,18 @@ export function LocationSheet({
         ) : null}
         {fix.state === 'fixed' ? (
           <div className="consumer-fix">
-            <p className="tw-small">
-              Your position: {fix.lat.toFixed(5)}, {fix.lng.toFixed(5)}
-            </p>
+            <MapSpotPicker
+              pin={pin}
+              onChange={setPin}
+              centre={{ lat: fix.lat, lng: fix.lng }}
+              hint={GPS_HINT}
+              label="Your location on the map"
+            />
             <Button
               busy={save.isPending}
               busyText="Saving…"
-              onClick={() => save.mutate({ lat: fix.lat, lng: fix.lng })}
+              disabled={!pin}
+              onClick={() => pin && save.mutate(roundPoint(pin))}
             >
               This is my location
             </Button>
