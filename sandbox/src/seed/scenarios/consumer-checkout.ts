@@ -18,7 +18,7 @@ export const checkoutSeeds = {
 export const consumerCheckoutScenario: SeedScenario = {
   name: 'consumer-checkout',
   description:
-    'Cynthia’s saved addresses (Home in Kilimani, Work in Westlands) and 1 200 points; maize flour priced in points, Panadol behind a prescription, the solar lamp and kitenge dress payable in bits, and mandazi at two bakeries so a far outlet has an alternative.',
+    'Cynthia’s saved addresses (Home in Kilimani, Work in Westlands); maize flour priced in points, Panadol behind a prescription, the solar lamp and kitenge dress payable in bits, and mandazi at two bakeries so a far outlet has an alternative.',
   seed({ db, now }) {
     const cynthia = personas.consumer.userId;
     const address = db.prepare(
@@ -47,9 +47,6 @@ export const consumerCheckoutScenario: SeedScenario = {
       0,
       now - 1,
     );
-    db.prepare(
-      'INSERT INTO points_ledger (id, user_id, delta, kind, org_id, reference_id, created_at) VALUES (?, ?, ?, ?, NULL, NULL, ?)',
-    ).run('pl-cynthia-welcome', cynthia, 1200, 'welcome_bonus', new Date(now).toISOString());
     db.prepare(
       'UPDATE catalogue_items SET points_price = 380, points_expires_at = ? WHERE id = ?',
     ).run(new Date(now + 30 * 24 * 3_600_000).toISOString(), checkoutSeeds.pointsItem);
