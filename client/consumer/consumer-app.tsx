@@ -5,6 +5,7 @@ import { TermsScreen } from '../core/settings/terms-screen';
 import { AccountHub } from './account-hub';
 import { ConsumerFrame } from './consumer-frame';
 import { ParcelsTab } from './parcels-tab';
+import { OrdersView } from './orders/orders-view';
 import { StatusTab } from './status-tab';
 import { InstallmentsView } from './wallet/installments-view';
 import { RewardsView, WalletView } from './wallet/points-views';
@@ -22,6 +23,7 @@ export default function ConsumerApp() {
         wallet: <WalletView />,
         rewards: <RewardsView />,
         installments: <InstallmentsView />,
+        orders: <OrdersView />,
       }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
       profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}

@@ -9,6 +9,7 @@ import {
   consumerInstallmentsControlsArea,
 } from './routes/consumer-installments';
 import { consumerPointsArea } from './routes/consumer-points';
+import { consumerOrdersArea, consumerOrdersControlsArea } from './routes/consumer-orders';
 import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
@@ -75,4 +76,6 @@ export const areas: readonly Area[] = [
   consumerPointsArea,
   consumerInstallmentsArea,
   consumerInstallmentsControlsArea,
+  consumerOrdersArea,
+  consumerOrdersControlsArea,
 ];

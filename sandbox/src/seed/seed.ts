@@ -4,6 +4,7 @@ import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerHomeScenario } from './scenarios/consumer-home';
+import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
@@ -35,6 +36,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskServicesScenario,
   parcelsScenario,
   consumerRewardsScenario,
+  consumerOrdersScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {

@@ -1,0 +1,120 @@
+import { project, type LatLng } from '../../core/maps/map-geometry';
+import { toAmount, type Amount } from '../../core/formats/money';
+
+export const LIVE_MAP_WIDTH = 368;
+export const LIVE_MAP_HEIGHT = 300;
+const FIT_WIDTH = LIVE_MAP_WIDTH - 90;
+const FIT_HEIGHT = LIVE_MAP_HEIGHT - 90;
+
+/** Road points kept for drawing: every k-th (k = max(1, ⌊n ÷ 120⌋)) and the last. */
+export function thinRoute<T>(points: readonly T[]): T[] {
+  if (points.length < 2) return [...points];
+  const k = Math.max(1, Math.floor(points.length / 120));
+  const kept = points.filter((_, index) => index % k === 0);
+  if ((points.length - 1) % k !== 0) kept.push(points[points.length - 1]);
+  return kept;
+}
+
+/** The highest zoom from 17 down to 3 at which the points fit 278 × 210 pixels; 16 when none does. */
+export function fittingZoom(points: readonly LatLng[]): number {
+  if (points.length === 0) return 16;
+  for (let zoom = 17; zoom >= 3; zoom -= 1) {
+    const projected = points.map((p) => project(p, zoom));
+    const xs = projected.map((p) => p.x);
+    const ys = projected.map((p) => p.y);
+    if (
+      Math.max(...xs) - Math.min(...xs) <= FIT_WIDTH &&
+      Math.max(...ys) - Math.min(...ys) <= FIT_HEIGHT
+    ) {
+      return zoom;
+    }
+  }
+  return 16;
+}
+
+/** The shown zoom: the fitting one plus the shopper's adjustment, within 3..18. */
+export function shownZoom(fitting: number, adjustment: number): number {
+  return Math.min(18, Math.max(3, fitting + adjustment));
+}
+
+/** Straight distance in km (haversine, earth radius 6371 km). */
+export function haversineKm(a: LatLng, b: LatLng): number {
+  const rad = Math.PI / 180;
+  const dLat = (b.lat - a.lat) * rad;
+  const dLng = (b.lng - a.lng) * rad;
+  const h =
+    Math.sin(dLat / 2) ** 2 +
+    Math.cos(a.lat * rad) * Math.cos(b.lat * rad) * Math.sin(dLng / 2) ** 2;
+  return 2 * 6371 * Math.asin(Math.sqrt(h));
+}
+
+/** "450 m away" under 1 km, else "2.3 km away". */
+export function distanceAway(km: number): string {
+  return km < 1 ? `${Math.round(km * 1000)} m away` : `${km.toFixed(1)} km away`;
+}
+
+/** How old a rider position is: "12s ago", "3 min ago", "5 h ago", "3 days ago". */
+export function positionAge(seconds: number): string {
+  const s = Math.max(0, seconds);
+  if (s < 60) return `${Math.round(s)}s ago`;
+  if (s < 3600) return `${Math.round(s / 60)} min ago`;
+  if (s < 48 * 3600) return `${Math.round(s / 3600)} h ago`;
+  return `${Math.round(s / 86400)} days ago`;
+}
+
+/** The route request's points: the rider rounded to 3 decimals, so small moves reuse the route. */
+export function routePoints(rider: LatLng, target: LatLng): string {
+  const r = (v: number) => Math.round(v * 1000) / 1000;
+  return `${r(rider.lat)},${r(rider.lng)}|${target.lat},${target.lng}`;
+}
+
+/** A warehouse order's amount: Σ price × qty plus its delivery, handling and transaction fees. */
+export function warehouseTotal(order: {
+  items?: ReadonlyArray<{ qty: number; price: Amount }> | null;
+  deliveryFee?: Amount;
+  handlingFee?: Amount;
+  transactionFee?: Amount;
+}): number {
+  const goods = (order.items ?? []).reduce((sum, i) => sum + toAmount(i.price) * i.qty, 0);
+  return (
+    goods +
+    toAmount(order.deliveryFee) +
+    toAmount(order.handlingFee) +
+    toAmount(order.transactionFee)
+  );
+}
+
+export const DEAL_STEPS = [
+  ['paid', 'Paid'],
+  ['accepted', 'Accepted'],
+  ['ready', 'Ready'],
+  ['dispatched', 'Picked up'],
+  ['delivered', 'Delivered'],
+] as const;
+
+/** A deal order's status word: its first underscore as a space. */
+export function dealStatusWord(status: string): string {
+  return status.replace('_', ' ');
+}
+
+/** The numbers of a live view: the tiles and where each point lands in the 368 × 300 view. */
+export function liveMapLayout(points: readonly LatLng[], adjustment: number) {
+  const zoom = shownZoom(fittingZoom(points), adjustment);
+  const projected = points.map((p) => project(p, zoom));
+  const xs = projected.map((p) => p.x);
+  const ys = projected.map((p) => p.y);
+  const centre = {
+    x: (Math.min(...xs) + Math.max(...xs)) / 2,
+    y: (Math.min(...ys) + Math.max(...ys)) / 2,
+  };
+  const left = centre.x - LIVE_MAP_WIDTH / 2;
+  const top = centre.y - LIVE_MAP_HEIGHT / 2;
+  return {
+    zoom,
+    edges: { left, top },
+    place: (p: LatLng) => {
+      const w = project(p, zoom);
+      return { x: w.x - left, y: w.y - top };
+    },
+  };
+}
