@@ -114,8 +114,9 @@ int Application::on_command_line(GApplication*, GApplicationCommandLine* command
 
 void Application::start(const std::vector<std::string>& arguments, bool automation) {
   const std::string api_origin = startup::origin_of(build_config::kApiBaseUrl);
-  assets_ = std::make_unique<assets::AssetServer>(assets::client_files(),
-                                                  startup::content_security_policy(api_origin));
+  assets_ = std::make_unique<assets::AssetServer>(
+      assets::client_files(),
+      startup::content_security_policy(api_origin, startup::origin_of(build_config::kMapTileUrl)));
   const std::string development_server = build_config::kDevelopmentServerUrl;
   bridge_ = std::make_unique<bridge::PageBridge>(
       commands::host_commands({backends_->printing, backends_->network, backends_->save_dialog,

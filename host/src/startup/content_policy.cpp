@@ -16,10 +16,14 @@ bool covered_by_fixed_sources(std::string_view origin) {
 
 }  // namespace
 
-std::string content_security_policy(std::string_view api_origin) {
+std::string content_security_policy(std::string_view api_origin, std::string_view tile_origin) {
   // The page bridge is a script message handler and the injected scripts are user scripts;
   // neither is subject to the policy, so no channel scheme or script hashes are needed.
   const std::string media = std::string("'self' data: blob: https: ") + std::string(kLoopbackHttp);
+  // Pictures come from the API (products, avatars, status posts) and the map tiles only.
+  std::string images = "'self' data: blob:";
+  if (!api_origin.empty()) images.append(" ").append(api_origin);
+  if (!tile_origin.empty() && tile_origin != api_origin) images.append(" ").append(tile_origin);
   std::string connect =
       std::string("'self' https: ") + std::string(kLoopbackHttp) + " ws://localhost:*";
   if (!api_origin.empty() && !covered_by_fixed_sources(api_origin)) {
@@ -31,7 +35,7 @@ std::string content_security_policy(std::string_view api_origin) {
          "style-src 'self' 'unsafe-inline'; "
          "font-src 'self' data:; "
          "img-src " +
-         media +
+         images +
          "; "
          "media-src " +
          media +
