@@ -38,7 +38,8 @@ test('a cashier rings up, passes through each sheet and charges a sale with the 
   await expect(search).toBeFocused();
 
   // Enter adds the first match, and the till says so without moving focus.
-  await page.keyboard.type('Avocado each');
+  // At a person's pace: keys closer than a scanner's gap would be taken for a scan.
+  await page.keyboard.type('Avocado each', { delay: 80 });
   await page.keyboard.press('Enter');
   const cart = page.getByRole('list', { name: 'Cart' });
   await expect(cart).toContainText('Avocado each');
