@@ -10,6 +10,7 @@ import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
 import { ServicesView } from './services/services-view';
+import { StatusPosts } from './status/status-posts';
 
 /**
  * The counter app. The sale engine sits above the frame, so a sale in progress survives moving
@@ -22,7 +23,7 @@ export default function KioskApp() {
       <KioskFrame
         views={{
           sell: <SellTab />,
-          inventory: <InventoryTab />,
+          inventory: <InventoryTab status={<StatusPosts />} />,
           services: <ServicesView />,
           terms: <TermsScreen />,
         }}

@@ -17,6 +17,7 @@ import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
 import { kioskServicesArea } from './routes/kiosk-services';
+import { kioskStatusArea } from './routes/kiosk-status';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
 import { mapTilesArea } from './routes/map-tiles';
 import { meArea } from './routes/me';
@@ -47,6 +48,7 @@ export const areas: readonly Area[] = [
   kioskHomeArea,
   kioskInventoryArea,
   kioskServicesArea,
+  kioskStatusArea,
   accountSettingsArea,
   mediaArea,
   notificationsArea,

@@ -28,6 +28,7 @@ import {
 import { ProductThumb } from './product-thumb';
 import { TagsEditor } from './tags-editor';
 import './inventory.css';
+import { FieldTextArea } from '../field-textarea';
 
 type Mode = 'catalogue' | 'create';
 
@@ -267,8 +268,8 @@ export function CreateProduct({ onDone }: { onDone: () => void }) {
         <TagsEditor tags={form.tags} onChange={(tags) => set('tags', tags)} />
       </Field>
       <Field label="Description (optional — shown to buyers)">
-        <textarea
-          className="tw-input inv-textarea"
+        <FieldTextArea
+          className="inv-textarea"
           value={form.description}
           onChange={(e) => set('description', e.target.value)}
         />

@@ -22,6 +22,7 @@ import {
 import { TagsEditor } from './tags-editor';
 import { VariantsSummary } from './variants-editor';
 import './inventory.css';
+import { FieldTextArea } from '../field-textarea';
 
 function photosOf(product: LocalProduct): string[] {
   return [product.imageUrl, ...(product.images ?? [])].filter(
@@ -178,8 +179,8 @@ function DescriptionBlock({
   return (
     <section className="inv-block">
       <Field label="Description (shown to buyers)">
-        <textarea
-          className="tw-input inv-textarea"
+        <FieldTextArea
+          className="inv-textarea"
           value={text}
           onChange={(e) => setText(e.target.value)}
         />

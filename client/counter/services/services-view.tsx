@@ -43,6 +43,7 @@ import {
   type ServiceForm,
 } from './services-rules';
 import './services.css';
+import { FieldTextArea } from '../field-textarea';
 
 const toNumber = (value: unknown) => {
   const n = typeof value === 'number' ? value : Number(value ?? 0);
@@ -178,8 +179,8 @@ function RequestSheet({ onClose }: { onClose: () => void }) {
           testing eyes are not the same paperwork.
         </p>
         <Field label="What customers would book you for">
-          <textarea
-            className="tw-input svc-textarea"
+          <FieldTextArea
+            className="svc-textarea"
             value={intent}
             placeholder="Barbering — cuts, shaves and beard trims. Two chairs."
             onChange={(e) => setIntent(e.target.value)}
@@ -457,8 +458,8 @@ function ServiceEditor({
           </p>
         ) : null}
         <Field label="Description (optional)">
-          <textarea
-            className="tw-input svc-textarea"
+          <FieldTextArea
+            className="svc-textarea"
             value={form.description}
             placeholder="What the customer gets"
             onChange={(e) => set('description', e.target.value)}

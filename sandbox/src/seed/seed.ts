@@ -10,6 +10,7 @@ import { identityScenario } from './scenarios/identity';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
 import { kioskServicesScenario } from './scenarios/kiosk-services';
+import { kioskStatusScenario } from './scenarios/kiosk-status';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
@@ -37,6 +38,7 @@ export const scenarios: readonly SeedScenario[] = [
   parcelsScenario,
   consumerRewardsScenario,
   consumerOrdersScenario,
+  kioskStatusScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
