@@ -5,6 +5,7 @@ import {
   effectiveLines,
   feeOn,
   groupLines,
+  lineFromProductCard,
   minimumDeposit,
   pointsState,
   cashFor,
@@ -89,6 +90,22 @@ describe('cart quantities', () => {
       ),
     );
     expect(summarise(lines).installmentTerms).toEqual({ percent: 45, days: 30 });
+  });
+});
+
+describe('a product from a chat', () => {
+  it('leaves the requirements unknown, so checkout reads the platform record and its price', () => {
+    const line = lineFromProductCard({
+      productId: 'p1',
+      name: 'Sugar',
+      price: 1,
+      imageUrl: null,
+      kioskId: 'k1',
+      kioskName: 'Shop',
+      outletCategory: null,
+    });
+    expect(line).toMatchObject({ id: 'p1', source: 'local', kioskId: 'k1' });
+    expect('buyerRequirementIds' in line).toBe(false);
   });
 });
 

@@ -1,4 +1,5 @@
 import type { OutletCategory } from '../../core/formats/outlet-label';
+import type { ProductCard } from '../../core/notifications/product-card';
 
 export type LineSource = 'hq' | 'local';
 
@@ -47,6 +48,24 @@ export type Cart = ReadonlyMap<string, CartLine>;
 
 export interface EffectiveLine extends CartLine {
   key: string;
+}
+
+/**
+ * The cart line of a product sent in a chat. Its price and outlet were chosen by the sender, so
+ * the line leaves out what checkout looks up (`buyerRequirementIds`): checkout then reads the
+ * product's record and takes the platform's price, and the order is charged at it in any case.
+ */
+export function lineFromProductCard(card: ProductCard): Omit<CartLine, 'qty'> {
+  return {
+    id: card.productId,
+    source: 'local',
+    name: card.name,
+    price: card.price,
+    imageUrl: card.imageUrl,
+    kioskId: card.kioskId,
+    kioskName: card.kioskName,
+    outletCategory: card.outletCategory,
+  };
 }
 
 export function lineKey(line: Pick<CartLine, 'id' | 'variantId'>): string {
