@@ -30,6 +30,10 @@ test('the owner posts a status picture of a product and the customer feed serves
   await expect(sheet.getByRole('img', { name: 'The picture to post' })).toBeVisible();
   await sheet.getByRole('button', { name: /^What is this\?/ }).click();
   const choice = page.getByRole('dialog', { name: 'Choose a product' });
+  await expect(choice.getByRole('searchbox')).toHaveAttribute(
+    'placeholder',
+    'Search your products…',
+  );
   await choice.getByRole('searchbox').fill('sugar 1kg');
   await choice.getByRole('button', { name: 'Sugar 1kg · KES 150' }).click();
   await sheet.getByLabel('Caption (optional)').fill('Sugar in this morning');

@@ -360,6 +360,7 @@ function PostSheet({ limits, onClose }: { limits: Limits; onClose: () => void })
             <SearchableChoice
               title="Choose a product"
               placeholder="Choose a product…"
+              searchPlaceholder="Search your products…"
               value={productId}
               onChange={setProductId}
               options={list.map((p) => ({
