@@ -1,3 +1,4 @@
+import { Segmented } from '../core/widgets/segmented';
 import { useEffect, useRef, useState } from 'react';
 import { useApiClient } from '../core/api/api-context';
 import { useCurrency } from '../core/formats/currency';
@@ -219,26 +220,15 @@ export function SearchOverlay({ onClose }: { onClose: () => void }) {
         <p className="consumer-search-hint">Type at least 2 characters — typos are fine.</p>
       ) : (
         <>
-          <div className="tw-segmented consumer-search-tabs" role="tablist">
-            <button
-              type="button"
-              role="tab"
-              aria-selected={tab === 'results'}
-              className={tab === 'results' ? 'is-active' : undefined}
-              onClick={() => setTab('results')}
-            >
-              Results {suggestions.data ? list.length : ''}
-            </button>
-            <button
-              type="button"
-              role="tab"
-              aria-selected={tab === 'discover'}
-              className={tab === 'discover' ? 'is-active' : undefined}
-              onClick={() => setTab('discover')}
-            >
-              Discover {statuses.data ? statuses.data.total : ''}
-            </button>
-          </div>
+          <Segmented
+            className="consumer-search-tabs"
+            options={[
+              { value: 'results', label: `Results ${suggestions.data ? list.length : ''}` },
+              { value: 'discover', label: `Discover ${statuses.data ? statuses.data.total : ''}` },
+            ]}
+            value={tab}
+            onChange={setTab}
+          />
           {tab === 'results' ? (
             <div className="consumer-search-body">
               {suggestions.isFetching && !suggestions.data ? (

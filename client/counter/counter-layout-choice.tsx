@@ -1,9 +1,10 @@
 import { Icon } from '../core/widgets/icon';
+import { Segmented } from '../core/widgets/segmented';
 import { useCounterMode } from './counter-mode';
 
 const CHOICES = [
-  { on: true, label: 'Counter', icon: 'receipt' },
-  { on: false, label: 'Phone till', icon: 'mobile' },
+  { value: 'counter', label: 'Counter', icon: 'receipt' },
+  { value: 'phone', label: 'Phone till', icon: 'mobile' },
 ] as const;
 
 /** The settings row that chooses the full-window till; shown only where it can be used. */
@@ -21,21 +22,13 @@ export function CounterLayoutChoice() {
           printer
         </span>
       </span>
-      <div className="tw-segmented" role="radiogroup" aria-label="Till layout">
-        {CHOICES.map((choice) => (
-          <button
-            key={choice.label}
-            type="button"
-            role="radio"
-            aria-checked={counter === choice.on}
-            className={counter === choice.on ? 'is-active' : undefined}
-            onClick={() => setCounter(choice.on)}
-          >
-            <Icon name={choice.icon} decorative />
-            {choice.label}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        role="radio"
+        label="Till layout"
+        options={CHOICES}
+        value={counter ? 'counter' : 'phone'}
+        onChange={(choice) => setCounter(choice === 'counter')}
+      />
     </div>
   );
 }

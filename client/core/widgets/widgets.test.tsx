@@ -8,6 +8,7 @@ import { Button } from './button';
 import { badgeText } from './count-badge';
 import { Field } from './field';
 import { Screen } from './screen';
+import { Segmented } from './segmented';
 import { SearchBox } from './search-box';
 import { Sheet } from './sheet';
 import { Spinner, progressPercent } from './spinner';
@@ -77,6 +78,37 @@ describe('Button and Field', () => {
     expect(screen.getByLabelText('PIN')).toHaveAttribute('placeholder', '4–6 digits');
     expect(screen.getByRole('link', { name: 'Forgot PIN?' })).toBeInTheDocument();
   });
+});
+
+describe('Segmented', () => {
+  it.each(['tab', 'radio'] as const)(
+    'marks the one %s that is on and switches on a click',
+    async (role) => {
+      function Choice() {
+        const [value, setValue] = useState<'a' | 'b'>('a');
+        return (
+          <Segmented
+            role={role}
+            label="Pick"
+            options={[
+              { value: 'a', label: 'First' },
+              { value: 'b', label: 'Second' },
+            ]}
+            value={value}
+            onChange={setValue}
+          />
+        );
+      }
+      render(<Choice />);
+      const state = role === 'tab' ? 'aria-selected' : 'aria-checked';
+      expect(
+        screen.getByRole(role === 'tab' ? 'tablist' : 'radiogroup', { name: 'Pick' }),
+      ).toBeInTheDocument();
+      await userEvent.click(screen.getByRole(role, { name: 'Second' }));
+      expect(screen.getByRole(role, { name: 'Second' })).toHaveAttribute(state, 'true');
+      expect(screen.getByRole(role, { name: 'First' })).toHaveAttribute(state, 'false');
+    },
+  );
 });
 
 describe('SearchBox', () => {

@@ -1,3 +1,5 @@
+import { Segmented } from '../../core/widgets/segmented';
+import { InstalmentFields } from './instalment-fields';
 import { useState } from 'react';
 import { errorMessage } from '../../core/api/api-error';
 import { formatMoney, toAmount } from '../../core/formats/money';
@@ -37,25 +39,16 @@ export function AddProductSheet({ onClose }: { onClose: () => void }) {
   const [mode, setMode] = useState<Mode>('catalogue');
   return (
     <Sheet title="Add product" onClose={onClose} className="inv-sheet">
-      <div className="tw-segmented inv-modes" role="tablist" aria-label="How to add">
-        {(
-          [
-            ['catalogue', 'From catalogue'],
-            ['create', 'Create new'],
-          ] as const
-        ).map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={mode === key}
-            className={mode === key ? 'is-active' : undefined}
-            onClick={() => setMode(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        className="inv-modes"
+        label="How to add"
+        options={[
+          { value: 'catalogue', label: 'From catalogue' },
+          { value: 'create', label: 'Create new' },
+        ]}
+        value={mode}
+        onChange={setMode}
+      />
       {mode === 'catalogue' ? (
         <FromCatalogue onDone={onClose} onCreate={() => setMode('create')} />
       ) : (
@@ -355,42 +348,11 @@ export function CreateProduct({ onDone }: { onDone: () => void }) {
           onChange={(e) => set('moq', e.target.value)}
         />
       </Field>
-      <label className="inv-check">
-        <input
-          type="checkbox"
-          checked={form.installmentsEnabled}
-          onChange={(e) => set('installmentsEnabled', e.target.checked)}
-        />
-        <span>
-          <strong>Ruvasi — let buyers pay in bits</strong>
-          <small>
-            They pay a deposit, then clear the balance in any amounts. The order only reaches your
-            queue once it is fully paid.
-          </small>
-        </span>
-      </label>
-      {form.installmentsEnabled ? (
-        <div className="inv-pair">
-          <Field label="First payment (%)">
-            <TextInput
-              type="number"
-              min="1"
-              max="100"
-              value={form.installmentMinFirstPercent}
-              onChange={(e) => set('installmentMinFirstPercent', e.target.value)}
-            />
-          </Field>
-          <Field label="Days to finish">
-            <TextInput
-              type="number"
-              min="1"
-              max="365"
-              value={form.installmentDays}
-              onChange={(e) => set('installmentDays', e.target.value)}
-            />
-          </Field>
-        </div>
-      ) : null}
+      <InstalmentFields
+        form={form}
+        onChange={(change) => setForm((f) => ({ ...f, ...change }))}
+        note="They pay a deposit, then clear the balance in any amounts. The order only reaches your queue once it is fully paid."
+      />
       <p className="inv-note">
         New products go to Tawindo for review — once approved they join the shared catalogue (any
         edits sync back here). You can sell it right away meanwhile.

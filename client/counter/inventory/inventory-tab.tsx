@@ -1,3 +1,4 @@
+import { Segmented } from '../../core/widgets/segmented';
 import { useState, type ReactNode } from 'react';
 import { formatMoney, toAmount } from '../../core/formats/money';
 import { SavedCopyBanner } from '../../core/formats/saved-copy-banner';
@@ -46,20 +47,13 @@ export function InventoryTab({ initialMode = 'shelf', promos, status, top }: Inv
   return (
     <div className="inv-tab">
       {top}
-      <div className="tw-segmented inv-modes" role="tablist" aria-label="Inventory">
-        {MODES.map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={mode === key}
-            className={mode === key ? 'is-active' : undefined}
-            onClick={() => setMode(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        className="inv-modes"
+        label="Inventory"
+        options={MODES.map(([value, label]) => ({ value, label }))}
+        value={mode}
+        onChange={setMode}
+      />
       {mode === 'shelf' ? <OnShelf shelves={shelves} onOpen={setOpenId} /> : null}
       {mode === 'products' ? <ProductsMode shelves={shelves} onOpen={setOpenId} /> : null}
       {mode === 'promos' ? (promos ?? <Unavailable />) : null}

@@ -1,3 +1,5 @@
+import { Segmented } from '../../core/widgets/segmented';
+import { InstalmentFields } from './instalment-fields';
 import { useState, type ReactNode } from 'react';
 import { errorMessage } from '../../core/api/api-error';
 import { formatMoney, formatNumber, toAmount } from '../../core/formats/money';
@@ -223,20 +225,13 @@ function AdjustBlock({
   return (
     <section className="inv-block">
       <h3 className="inv-heading">Adjust stock</h3>
-      <div className="tw-segmented" role="radiogroup" aria-label="Kind of adjustment">
-        {ADJUST_KINDS.map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="radio"
-            aria-checked={kind === key}
-            className={kind === key ? 'is-active' : undefined}
-            onClick={() => setKind(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        role="radio"
+        label="Kind of adjustment"
+        options={ADJUST_KINDS.map(([value, label]) => ({ value, label }))}
+        value={kind}
+        onChange={setKind}
+      />
       {needsLine ? (
         <Field label="Which one?">
           <FieldSelect value={variantId} onChange={setVariantId}>
@@ -316,41 +311,11 @@ function TermsBlock({
           onChange={(e) => set('lowStockFloor', e.target.value)}
         />
       </Field>
-      <label className="inv-check">
-        <input
-          type="checkbox"
-          checked={form.installmentsEnabled}
-          onChange={(e) => set('installmentsEnabled', e.target.checked)}
-        />
-        <span>
-          <strong>Ruvasi — let buyers pay in bits</strong>
-          <small>
-            Deposit first, balance in any amounts. You only see the order once it is fully paid.
-          </small>
-        </span>
-      </label>
-      {form.installmentsEnabled ? (
-        <div className="inv-pair">
-          <Field label="First payment (%)">
-            <TextInput
-              type="number"
-              min="1"
-              max="100"
-              value={form.installmentMinFirstPercent}
-              onChange={(e) => set('installmentMinFirstPercent', e.target.value)}
-            />
-          </Field>
-          <Field label="Days to finish">
-            <TextInput
-              type="number"
-              min="1"
-              max="365"
-              value={form.installmentDays}
-              onChange={(e) => set('installmentDays', e.target.value)}
-            />
-          </Field>
-        </div>
-      ) : null}
+      <InstalmentFields
+        form={form}
+        onChange={(change) => setForm((f) => ({ ...f, ...change }))}
+        note="Deposit first, balance in any amounts. You only see the order once it is fully paid."
+      />
       <Button
         variant="ghost"
         disabled={sameTerms(form, stored) || busy}

@@ -1,3 +1,4 @@
+import { Segmented } from '../../core/widgets/segmented';
 import { useState } from 'react';
 import { errorMessage } from '../../core/api/api-error';
 import { formatDate } from '../../core/formats/date-time';
@@ -69,25 +70,15 @@ export function ServicesView() {
   if (!pack.data.enabled) return <NotSwitchedOn pack={pack.data} />;
   return (
     <div className="svc-view">
-      <div className="tw-segmented" role="tablist" aria-label="Services">
-        {(
-          [
-            ['list', 'What we do'],
-            ['diary', 'Diary'],
-          ] as const
-        ).map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={segment === key}
-            className={segment === key ? 'is-active' : undefined}
-            onClick={() => setSegment(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        label="Services"
+        options={[
+          { value: 'list', label: 'What we do' },
+          { value: 'diary', label: 'Diary' },
+        ]}
+        value={segment}
+        onChange={setSegment}
+      />
       {segment === 'list' ? <WhatWeDo pack={pack.data} /> : <DiaryView />}
     </div>
   );
