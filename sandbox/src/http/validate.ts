@@ -9,6 +9,23 @@ export function normalisePhone(value: string): string {
   return cleaned;
 }
 
+/** Amounts in KES arrive as numbers or numeric texts. */
+export function amountOf(value: unknown): number | undefined {
+  const n =
+    typeof value === 'number'
+      ? value
+      : typeof value === 'string' && value.trim() !== ''
+        ? Number(value)
+        : NaN;
+  return Number.isFinite(n) ? n : undefined;
+}
+
+/** A whole number given as a number or a numeric text; undefined otherwise. */
+export function wholeNumberOf(value: unknown): number | undefined {
+  const n = amountOf(value);
+  return n !== undefined && Number.isInteger(n) ? n : undefined;
+}
+
 const INTERNATIONAL_PHONE = /^\+[1-9]\d{7,14}$/;
 const PIN = /^\d{4,6}$/;
 
@@ -99,6 +116,16 @@ export class BodyReader {
     }
     if (!PIN.test(value)) this.errors.push(`Your ${label} must be 4 to 6 digits.`);
     return value;
+  }
+
+  /** A whole number from `low` to `high`; notes `message` and gives `low` when it is not. */
+  wholeIn(name: string, low: number, high: number, message: string): number {
+    const n = wholeNumberOf(this.body[name]);
+    if (n === undefined || n < low || n > high) {
+      this.errors.push(message);
+      return low;
+    }
+    return n;
   }
 
   /** Throws one 422 problem when anything was wrong. */

@@ -35,13 +35,5 @@ export function round2(value: number): number {
   return Math.round((value + Number.EPSILON) * 100) / 100;
 }
 
-/** Amounts in KES arrive as numbers or numeric texts. */
-export function amountOf(value: unknown): number | undefined {
-  const n =
-    typeof value === 'number'
-      ? value
-      : typeof value === 'string' && value.trim() !== ''
-        ? Number(value)
-        : NaN;
-  return Number.isFinite(n) ? n : undefined;
-}
+// Lives beside the body reader; kept here too because most route files import it from here.
+export { amountOf } from '../http/validate';

@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { created, ok, page, type Area, type Route, type RouteContext } from '../http/router';
-import { BodyReader, pageRequest } from '../http/validate';
+import { BodyReader, pageRequest, wholeNumberOf } from '../http/validate';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2, type KioskCaller } from './kiosk-access';
 
 // The counter's catalogue work: its own products beyond what the till reads, the shop's
@@ -84,11 +84,6 @@ function recountProduct(db: Db, productId: string): void {
   }
 }
 
-function wholeNumber(value: unknown): number | undefined {
-  const n = amountOf(value);
-  return n !== undefined && Number.isInteger(n) ? n : undefined;
-}
-
 /** Reads a list of search tags; undefined when the member is absent. */
 function readTags(body: BodyReader): string[] | undefined {
   if (!body.has('tags')) return undefined;
@@ -138,7 +133,7 @@ function positivePrice(body: BodyReader, name = 'price'): number {
 }
 
 function openingStock(body: BodyReader, name = 'stock'): number {
-  const stock = wholeNumber(body.raw(name));
+  const stock = wholeNumberOf(body.raw(name));
   if (stock === undefined || stock < 0) {
     body.fail('The stock must be a whole number of 0 or more.');
     return 0;
@@ -167,14 +162,14 @@ function readSellingTerms(body: BodyReader): SellingTerms {
   const terms: SellingTerms = {};
   if (body.has('moq')) {
     const raw = body.raw('moq');
-    const moq = raw === null ? null : wholeNumber(raw);
+    const moq = raw === null ? null : wholeNumberOf(raw);
     if (moq === undefined || (moq !== null && moq < 1))
       body.fail('The minimum order must be a whole number of at least 1.');
     terms.moq = moq ?? null;
   }
   if (body.has('lowStockFloor')) {
     const raw = body.raw('lowStockFloor');
-    const floor = raw === null ? null : wholeNumber(raw);
+    const floor = raw === null ? null : wholeNumberOf(raw);
     if (floor === undefined || (floor !== null && floor < 0))
       body.fail('The count to show must be a whole number of 0 or more.');
     terms.lowStockFloor = floor ?? null;
@@ -185,16 +180,20 @@ function readSellingTerms(body: BodyReader): SellingTerms {
     terms.installmentsEnabled = on === true;
   }
   if (body.has('installmentMinFirstPercent')) {
-    const percent = wholeNumber(body.raw('installmentMinFirstPercent'));
-    if (percent === undefined || percent < 1 || percent > 100)
-      body.fail('The first payment must be from 1 to 100 %.');
-    terms.installmentMinFirstPercent = percent ?? 30;
+    terms.installmentMinFirstPercent = body.wholeIn(
+      'installmentMinFirstPercent',
+      1,
+      100,
+      'The first payment must be from 1 to 100 %.',
+    );
   }
   if (body.has('installmentDays')) {
-    const days = wholeNumber(body.raw('installmentDays'));
-    if (days === undefined || days < 1 || days > 365)
-      body.fail('The days to finish must be from 1 to 365.');
-    terms.installmentDays = days ?? 30;
+    terms.installmentDays = body.wholeIn(
+      'installmentDays',
+      1,
+      365,
+      'The days to finish must be from 1 to 365.',
+    );
   }
   return terms;
 }
@@ -495,7 +494,7 @@ const inventoryRoutes: Route[] = [
       const { db } = ctx.services;
       const product = ownProduct(db, caller, ctx.params.id);
       const body = new BodyReader(ctx.body);
-      const qty = wholeNumber(body.raw('qty'));
+      const qty = wholeNumberOf(body.raw('qty'));
       const type = body.raw('type');
       if (qty === undefined || qty === 0) body.fail('Type a whole number other than 0.');
       if (typeof type !== 'string' || !ADJUST_TYPES.has(type))
@@ -636,7 +635,7 @@ const inventoryRoutes: Route[] = [
         if (priceDelta === undefined) body.fail('The price difference must be a number.');
         else if (product.price + priceDelta <= 0)
           body.fail('A line must cost more than 0 — make the price difference smaller.');
-        const opening = item.openingStock === undefined ? 0 : wholeNumber(item.openingStock);
+        const opening = item.openingStock === undefined ? 0 : wholeNumberOf(item.openingStock);
         if (opening === undefined || opening < 0)
           body.fail('The opening count must be a whole number of 0 or more.');
         const barcode = typeof item.barcode === 'string' ? item.barcode.trim() : '';

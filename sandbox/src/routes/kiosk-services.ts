@@ -157,15 +157,6 @@ function switchedOn(db: Db, orgId: string): void {
   }
 }
 
-function wholeIn(body: BodyReader, name: string, low: number, high: number, message: string) {
-  const n = amountOf(body.raw(name));
-  if (n === undefined || !Number.isInteger(n) || n < low || n > high) {
-    body.fail(message);
-    return low;
-  }
-  return n;
-}
-
 /** Reads the service fields; `partial` lets a PATCH leave members out. */
 function readService(db: Db, orgId: string, body: BodyReader, now: string, partial: boolean) {
   const set: Record<string, unknown> = {};
@@ -176,8 +167,7 @@ function readService(db: Db, orgId: string, body: BodyReader, now: string, parti
       body.optionalText('description', 1000, 'The description can have at most 1000 characters.') ??
       null;
   if (wants('durationMinutes'))
-    set.duration_minutes = wholeIn(
-      body,
+    set.duration_minutes = body.wholeIn(
       'durationMinutes',
       5,
       24 * 60,
@@ -190,8 +180,7 @@ function readService(db: Db, orgId: string, body: BodyReader, now: string, parti
   }
   if (wants('depositPercent')) {
     // Above 100 % the customer would owe less than nothing at the shop.
-    set.deposit_percent = wholeIn(
-      body,
+    set.deposit_percent = body.wholeIn(
       'depositPercent',
       MIN_DEPOSIT,
       100,
@@ -399,16 +388,14 @@ const serviceRoutes: Route[] = [
       const { db } = ctx.services;
       switchedOn(db, caller.orgId);
       const body = new BodyReader(ctx.body);
-      const capacity = wholeIn(body, 'serviceCapacity', 1, 50, 'Serve from 1 to 50 at once.');
-      const buffer = wholeIn(
-        body,
+      const capacity = body.wholeIn('serviceCapacity', 1, 50, 'Serve from 1 to 50 at once.');
+      const buffer = body.wholeIn(
         'serviceBufferMinutes',
         0,
         240,
         'The turnaround is from 0 to 240 minutes.',
       );
-      const lead = wholeIn(
-        body,
+      const lead = body.wholeIn(
         'serviceLeadMinutes',
         0,
         7 * 24 * 60,
