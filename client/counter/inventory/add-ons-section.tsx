@@ -5,7 +5,7 @@ import { Button } from '../../core/widgets/button';
 import { Field } from '../../core/widgets/field';
 import { SearchBox } from '../../core/widgets/search-box';
 import { Spinner } from '../../core/widgets/spinner';
-import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput } from '../../core/widgets/number-input';
 import {
   useAddAddOn,
   useAddOnCandidates,
@@ -102,14 +102,7 @@ function AddOnPicker({ product, onClose }: { product: LocalProduct; onClose: () 
     return (
       <div className="inv-stack inv-picker">
         <Field label={`Price with ${product.name} (blank = KES ${formatNumber(own)})`}>
-          <TextInput
-            type="number"
-            step="any"
-            min="0"
-            value={price}
-            placeholder="e.g. 90"
-            onChange={(e) => setPrice(e.target.value)}
-          />
+          <NumberInput kind="money" value={price} placeholder="e.g. 90" onText={setPrice} />
         </Field>
         {typed !== null && typed < own ? (
           <p className="inv-note">{`Buyer saves KES ${formatNumber(own - typed)} per unit.`}</p>

@@ -12,6 +12,7 @@ import { SearchBox } from '../../core/widgets/search-box';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput } from '../../core/widgets/number-input';
 import { CategoryPicker } from './category-picker';
 import {
   useAddFromCatalogue,
@@ -170,35 +171,18 @@ function CatalogueAdd({
         </span>
       </div>
       <Field label="Your price (KES) — you set it, the suggestion is only a guide">
-        <TextInput
-          type="number"
-          inputMode="decimal"
-          min="0"
-          step="any"
+        <NumberInput
+          kind="money"
           value={price}
           placeholder={suggested !== null ? `suggested ${suggested}` : 'Your price'}
-          onChange={(e) => setPrice(e.target.value)}
+          onText={setPrice}
         />
       </Field>
       <Field label="Opening stock">
-        <TextInput
-          type="number"
-          inputMode="numeric"
-          min="0"
-          step="1"
-          value={stock}
-          onChange={(e) => setStock(e.target.value)}
-        />
+        <NumberInput kind="count" value={stock} onText={setStock} />
       </Field>
       <Field label="Weight per unit (kg) — prices delivery on delivered orders">
-        <TextInput
-          type="number"
-          inputMode="decimal"
-          min="0.001"
-          step="0.001"
-          value={weight}
-          onChange={(e) => setWeight(e.target.value)}
-        />
+        <NumberInput kind="weight" value={weight} onText={setWeight} />
       </Field>
       {add.isError ? (
         <p className="inv-error" role="alert">
@@ -269,35 +253,14 @@ export function CreateProduct({ onDone }: { onDone: () => void }) {
       </Field>
       <div className="inv-pair">
         <Field label="Price (KES)">
-          <TextInput
-            type="number"
-            inputMode="decimal"
-            min="0"
-            step="any"
-            value={form.price}
-            onChange={(e) => set('price', e.target.value)}
-          />
+          <NumberInput kind="money" value={form.price} onText={(text) => set('price', text)} />
         </Field>
         <Field label="Stock">
-          <TextInput
-            type="number"
-            inputMode="numeric"
-            min="0"
-            step="1"
-            value={form.stock}
-            onChange={(e) => set('stock', e.target.value)}
-          />
+          <NumberInput kind="count" value={form.stock} onText={(text) => set('stock', text)} />
         </Field>
       </div>
       <Field label="Weight per unit (kg) — required, prices delivery on delivered orders">
-        <TextInput
-          type="number"
-          inputMode="decimal"
-          min="0.001"
-          step="0.001"
-          value={form.weightKg}
-          onChange={(e) => set('weightKg', e.target.value)}
-        />
+        <NumberInput kind="weight" value={form.weightKg} onText={(text) => set('weightKg', text)} />
       </Field>
       <label className="inv-check">
         <input
@@ -339,14 +302,7 @@ export function CreateProduct({ onDone }: { onDone: () => void }) {
         </span>
       </label>
       <Field label="Minimum order quantity (optional)">
-        <TextInput
-          type="number"
-          inputMode="numeric"
-          min="1"
-          step="1"
-          value={form.moq}
-          onChange={(e) => set('moq', e.target.value)}
-        />
+        <NumberInput kind="whole" min="1" value={form.moq} onText={(text) => set('moq', text)} />
       </Field>
       <InstalmentFields
         form={form}

@@ -1,5 +1,5 @@
 import { Field } from '../../core/widgets/field';
-import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput } from '../../core/widgets/number-input';
 import type { SellingTermsForm } from './inventory-rules';
 
 type InstalmentTerms = Pick<
@@ -34,21 +34,21 @@ export function InstalmentFields({
       {form.installmentsEnabled ? (
         <div className="inv-pair">
           <Field label="First payment (%)">
-            <TextInput
-              type="number"
+            <NumberInput
+              kind="whole"
               min="1"
               max="100"
               value={form.installmentMinFirstPercent}
-              onChange={(e) => onChange({ installmentMinFirstPercent: e.target.value })}
+              onText={(text) => onChange({ installmentMinFirstPercent: text })}
             />
           </Field>
           <Field label="Days to finish">
-            <TextInput
-              type="number"
+            <NumberInput
+              kind="whole"
               min="1"
               max="365"
               value={form.installmentDays}
-              onChange={(e) => onChange({ installmentDays: e.target.value })}
+              onText={(text) => onChange({ installmentDays: text })}
             />
           </Field>
         </div>

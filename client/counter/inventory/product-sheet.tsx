@@ -7,7 +7,7 @@ import { PhotoListUploader } from '../../core/identity/photo-list-uploader';
 import { Button } from '../../core/widgets/button';
 import { Field, useFieldId } from '../../core/widgets/field';
 import { Sheet } from '../../core/widgets/sheet';
-import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput, type NumberKind } from '../../core/widgets/number-input';
 import { AddOnsSection } from './add-ons-section';
 import { useAdjustStock, usePatchProduct, type LocalProduct } from './inventory-api';
 import {
@@ -90,7 +90,7 @@ export function ProductSheet({ product, onClose }: { product: LocalProduct; onCl
         <NumberBlock
           label={`Weight per unit (now ${formatNumber(product.weightKg ?? 1)} kg)`}
           name="Weight"
-          step="0.001"
+          kind="weight"
           busy={patch.isPending}
           valid={(n) => n > 0}
           onSave={(n, done) => save({ weightKg: n }, done)}
@@ -246,13 +246,7 @@ function AdjustBlock({
       ) : null}
       <div className="inv-inline">
         <Field label={kind === 'manual_correction' ? 'Signed (+/−)' : 'Quantity'}>
-          <TextInput
-            type="number"
-            inputMode="numeric"
-            step="1"
-            value={qty}
-            onChange={(e) => setQty(e.target.value)}
-          />
+          <NumberInput kind="whole" value={qty} onText={setQty} />
         </Field>
         <Button
           variant="ghost"
@@ -291,24 +285,16 @@ function TermsBlock({
     <section className="inv-block">
       <h3 className="inv-heading">Selling terms</h3>
       <Field label="Minimum order quantity (blank = none)">
-        <TextInput
-          type="number"
-          min="1"
-          step="1"
-          value={form.moq}
-          onChange={(e) => set('moq', e.target.value)}
-        />
+        <NumberInput kind="whole" min="1" value={form.moq} onText={(text) => set('moq', text)} />
       </Field>
       <Field
         label="Tell shoppers how many are left when stock drops to (blank = platform default)"
         hint="Above this, buyers see no number at all — your shelf count is yours, not the shop next door’s. At or below it they see “Only 3 left”, which is what makes people hurry. 0 never shows a count."
       >
-        <TextInput
-          type="number"
-          min="0"
-          step="1"
+        <NumberInput
+          kind="count"
           value={form.lowStockFloor}
-          onChange={(e) => set('lowStockFloor', e.target.value)}
+          onText={(text) => set('lowStockFloor', text)}
         />
       </Field>
       <InstalmentFields
@@ -330,14 +316,14 @@ function TermsBlock({
 function NumberBlock({
   label,
   name,
-  step = 'any',
+  kind = 'money',
   busy,
   valid,
   onSave,
 }: {
   label: string;
   name: string;
-  step?: string;
+  kind?: NumberKind;
   busy: boolean;
   valid: (n: number) => boolean;
   onSave: (n: number, done: () => void) => void;
@@ -347,13 +333,11 @@ function NumberBlock({
   return (
     <section className="inv-block inv-inline">
       <Field label={label}>
-        <TextInput
-          type="number"
-          inputMode="decimal"
-          step={step}
+        <NumberInput
+          kind={kind}
           value={text}
           aria-label={label}
-          onChange={(e) => setText(e.target.value)}
+          onText={setText}
         />
       </Field>
       <Button

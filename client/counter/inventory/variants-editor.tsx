@@ -7,6 +7,7 @@ import { Field } from '../../core/widgets/field';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput } from '../../core/widgets/number-input';
 import {
   useAddOption,
   useOptionTypes,
@@ -175,27 +176,22 @@ function VariantsEditor({ product, onClose }: { product: LocalProduct; onClose: 
                         {row.imageUrl ? '🖼' : '＋'}
                       </button>
                       <span className="inv-combo-name">{combo.label}</span>
-                      <TextInput
+                      <NumberInput
+                        kind="difference"
                         aria-label={`Price difference of ${combo.label}`}
                         placeholder="+/− KES"
-                        type="number"
-                        step="any"
                         value={row.priceDelta}
-                        onChange={(e) => setInput(combo.signature, { priceDelta: e.target.value })}
+                        onText={(text) => setInput(combo.signature, { priceDelta: text })}
                       />
                       {existing ? (
                         <span className="inv-combo-stock">{`${existing.stock ?? 0} in`}</span>
                       ) : (
-                        <TextInput
+                        <NumberInput
+                          kind="count"
                           aria-label={`Opening count of ${combo.label}`}
                           placeholder="qty"
-                          type="number"
-                          min="0"
-                          step="1"
                           value={row.openingStock}
-                          onChange={(e) =>
-                            setInput(combo.signature, { openingStock: e.target.value })
-                          }
+                          onText={(text) => setInput(combo.signature, { openingStock: text })}
                         />
                       )}
                       <TextInput

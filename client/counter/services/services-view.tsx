@@ -11,6 +11,7 @@ import { SearchableChoice } from '../../core/widgets/searchable-choice';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
+import { NumberInput } from '../../core/widgets/number-input';
 import { TagsEditor } from '../inventory/tags-editor';
 import {
   useBlockTime,
@@ -384,12 +385,12 @@ function ServiceEditor({
           hint="Your calendar is built from this: appointments start one after another, inside your opening hours."
         >
           <span className="svc-unit">
-            <TextInput
-              type="number"
+            <NumberInput
+              kind="whole"
               min="5"
               step="5"
               value={form.duration}
-              onChange={(e) => set('duration', e.target.value)}
+              onText={(text) => set('duration', text)}
             />
             minutes
           </span>
@@ -400,24 +401,22 @@ function ServiceEditor({
         >
           <span className="svc-unit">
             KES
-            <TextInput
-              type="number"
-              min="0"
-              step="any"
+            <NumberInput
+              kind="money"
               value={form.price}
               placeholder="1500"
-              onChange={(e) => set('price', e.target.value)}
+              onText={(text) => set('price', text)}
             />
           </span>
         </Field>
         <Field label="How much to book?" hint={depositText(price, deposit)}>
           <span className="svc-unit">
-            <TextInput
-              type="number"
+            <NumberInput
+              kind="whole"
               min="30"
               max="100"
               value={form.deposit}
-              onChange={(e) => set('deposit', e.target.value)}
+              onText={(text) => set('deposit', text)}
             />
             % deposit
           </span>
@@ -521,26 +520,16 @@ function HowIWork({ pack, onClose }: { pack: ServicePack; onClose: () => void })
           label="How many customers can I serve at once?"
           hint="This is your whole shop, not one service — a chair booked for a cut is not free for a shave."
         >
-          <TextInput
-            type="number"
-            min="1"
-            value={capacity}
-            onChange={(e) => setCapacity(e.target.value)}
-          />
+          <NumberInput kind="whole" min="1" value={capacity} onText={setCapacity} />
         </Field>
         <Field label="Turnaround between customers (minutes)">
-          <TextInput
-            type="number"
-            min="0"
-            value={buffer}
-            onChange={(e) => setBuffer(e.target.value)}
-          />
+          <NumberInput kind="whole" min="0" value={buffer} onText={setBuffer} />
         </Field>
         <Field
           label="How much notice do I want? (minutes)"
           hint="Slots sooner than this are not offered."
         >
-          <TextInput type="number" min="0" value={lead} onChange={(e) => setLead(e.target.value)} />
+          <NumberInput kind="whole" min="0" value={lead} onText={setLead} />
         </Field>
         {save.isError ? (
           <p className="svc-error" role="alert">
