@@ -1,4 +1,4 @@
-import { createHash, randomBytes } from 'node:crypto';
+import { createHash, createHmac, randomBytes } from 'node:crypto';
 import { getMeta, setMeta, type Db } from '../db/database';
 
 export const JWT_SECRET_ENV = 'TAWINDO_SANDBOX_JWT_SECRET';
@@ -25,4 +25,18 @@ export function newOpaqueToken(): { token: string; hash: string } {
 
 export function sha256(text: string): string {
   return createHash('sha256').update(text).digest('hex');
+}
+
+/**
+ * The digest a replayed write is recognised by. Bodies can carry PINs, and a plain digest of a
+ * short PIN is undone by trying every PIN, so the digest is keyed with a random key kept in the
+ * database (it must outlive a restart, or a retry after one would look like a new request).
+ */
+export function requestFingerprint(db: Db, text: string): string {
+  let stored = getMeta(db, 'fingerprint_key');
+  if (!stored) {
+    stored = randomBytes(32).toString('base64url');
+    setMeta(db, 'fingerprint_key', stored);
+  }
+  return createHmac('sha256', Buffer.from(stored, 'base64url')).update(text).digest('hex');
 }

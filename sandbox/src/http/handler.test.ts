@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../test/harness';
+import { sha256 } from '../auth/secrets';
 import { personas } from '../seed/personas';
 import { Problem } from './problem';
 import { ok, type Area } from './router';
@@ -209,6 +210,19 @@ describe('Idempotency-Key replay', () => {
     const retried = await post('key-6');
     expect(retried.status).toBe(201);
     expect(retried.headers.get('idempotent-replayed')).toBeNull();
+  });
+
+  it('keeps no plain digest of a body, which may carry a PIN', async () => {
+    await post('key-8', { pin: '4821' });
+    const row = h.sandbox.db
+      .prepare("SELECT fingerprint FROM idempotency_keys WHERE key = 'key-8'")
+      .get() as { fingerprint: string };
+    const plain = (pin: string) => sha256(`POST /probe/apply\n${JSON.stringify({ pin })}`);
+    expect(row.fingerprint).not.toBe(plain('4821'));
+    // Trying every 4-digit PIN against the stored digest finds nothing.
+    const guesses = Array.from({ length: 10000 }, (_, n) => plain(String(n).padStart(4, '0')));
+    expect(guesses).not.toContain(row.fingerprint);
+    expect((await post('key-8', { pin: '4821' })).headers.get('idempotent-replayed')).toBe('true');
   });
 
   it('applies writes without a key every time', async () => {

@@ -2,7 +2,7 @@ import { createHash } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import { authenticate } from '../auth/sessions';
 import { SIGN_IN_REQUIRED } from '../auth/messages';
-import { sha256 } from '../auth/secrets';
+import { requestFingerprint } from '../auth/secrets';
 import type { Services } from '../services';
 import { problemAnswer, replyAnswer, type Answer } from './answer';
 import { corsHeaders } from './cors';
@@ -148,7 +148,7 @@ export function createHandler(services: Services, router: Router, options: Handl
       const content = raw
         ? `raw:${createHash('sha256').update(raw.bytes).digest('hex')}`
         : JSON.stringify(body ?? null);
-      const fingerprint = sha256(`${method} ${path}\n${content}`);
+      const fingerprint = requestFingerprint(services.db, `${method} ${path}\n${content}`);
       const result = await idempotency.run(scope, key, fingerprint, () => invoke(route, ctx));
       answer = result.replayed
         ? { ...result.answer, headers: { ...result.answer.headers, 'Idempotent-Replayed': 'true' } }
