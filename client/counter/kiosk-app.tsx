@@ -1,5 +1,6 @@
 import { useSession } from '../core/session/session-context';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
+import { CounterSettingsSections } from '../core/settings/counter-sections';
 import { SettingsScreen } from '../core/settings/settings-screen';
 import { TermsScreen } from '../core/settings/terms-screen';
 import { CounterTill } from './counter-layout/counter-till';
@@ -29,7 +30,11 @@ export default function KioskApp() {
         }}
         counterTill={<CounterTill />}
         settings={(navigate) => (
-          <SettingsScreen onNavigate={navigate} counterLayout={<CounterLayoutChoice />} />
+          <SettingsScreen
+            onNavigate={navigate}
+            counterLayout={<CounterLayoutChoice />}
+            counterSections={<CounterSettingsSections />}
+          />
         )}
         profilePrompt={(openSettings) => <ProfilePromptCard onOpen={openSettings} />}
       />

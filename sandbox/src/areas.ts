@@ -14,6 +14,7 @@ import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
+import { kioskHoursArea } from './routes/kiosk-hours';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
 import { kioskServicesArea } from './routes/kiosk-services';
@@ -46,6 +47,7 @@ export const areas: readonly Area[] = [
   kioskArea,
   kioskTillControlsArea,
   kioskHomeArea,
+  kioskHoursArea,
   kioskInventoryArea,
   kioskServicesArea,
   kioskStatusArea,

@@ -4,6 +4,7 @@ import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerHomeScenario } from './scenarios/consumer-home';
+import { counterSettingsScenario } from './scenarios/counter-settings';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
@@ -39,6 +40,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerRewardsScenario,
   consumerOrdersScenario,
   kioskStatusScenario,
+  counterSettingsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
