@@ -28,6 +28,7 @@ import { outletOrderControlsArea, outletOrdersArea } from './routes/outlet-order
 import { outletPointsArea } from './routes/outlet-points';
 import { outletRewardsArea } from './routes/outlet-rewards';
 import { outletWalletArea } from './routes/outlet-wallet';
+import { nodeHubArea } from './routes/node-hub';
 import { parcelControlsArea, parcelsArea } from './routes/parcels';
 import { paymentsArea, paymentsControlsArea } from './routes/payments';
 import { publicArea } from './routes/public';
@@ -77,6 +78,7 @@ export const areas: readonly Area[] = [
   consumerCheckoutControlsArea,
   parcelsArea,
   parcelControlsArea,
+  nodeHubArea,
   consumerPointsArea,
   consumerInstallmentsArea,
   consumerInstallmentsControlsArea,

@@ -4,7 +4,8 @@ import { Problem } from '../http/problem';
 import { created, ok, page, type Area, type RouteContext } from '../http/router';
 import { BodyReader, normalisePhone, pageRequest } from '../http/validate';
 import { customerCaller, distanceKm, readPosition } from './consumer-home';
-import { PHOTO_PREFIX } from './identity';
+import { DOCUMENT_LABELS, PHOTO_PREFIX } from './identity';
+import { checkInAtNode, nodeName } from './parcel-network';
 
 // Parcels sent inside the country: the price rule, booking with an M-Pesa prompt that the
 // sandbox control settles, tracking by code and the sender's and receiver's lists.
@@ -132,6 +133,8 @@ interface ParcelRow {
   size: string;
   weight: number;
   condition: string;
+  booked_by_user_id: string | null;
+  origin_node_id: string | null;
 }
 
 export const STATUS_LABELS: Readonly<Record<string, string>> = {
@@ -140,6 +143,9 @@ export const STATUS_LABELS: Readonly<Record<string, string>> = {
   awaiting_dropoff: 'Waiting for you to drop it at the kiosk',
   in_transit: 'On its way',
   at_hub: 'At a Tawindo hub',
+  at_node: 'At a Tawindo hub',
+  awaiting_dispatch: 'At a Tawindo hub, waiting for its rider',
+  held: 'Held at a Tawindo hub',
   out_for_delivery: 'Out for delivery',
   ready_for_collection: 'Ready for collection',
   delivered: 'Delivered',
@@ -152,33 +158,43 @@ function parcelByCode(db: Db, code: string): ParcelRow | undefined {
     .get(code.trim().toUpperCase()) as ParcelRow | undefined;
 }
 
-/** A parcel its sender may act on: by id or tracking code; others see "not found". */
+/**
+ * A parcel its sender (or the staff member who booked it for a walk-in) may act on: by id or
+ * tracking code; others see "not found".
+ */
 function ownParcel(ctx: RouteContext, idOrCode: string): ParcelRow {
   const { userId } = ctx.user();
   const row =
     (ctx.services.db.prepare('SELECT * FROM parcels WHERE id = ?').get(idOrCode) as
       ParcelRow | undefined) ?? parcelByCode(ctx.services.db, idOrCode);
-  if (!row || row.sender_user_id !== userId) throw Problem.notFound(PARCEL_NOT_FOUND);
+  if (!row || !bookedBy(row, userId)) throw Problem.notFound(PARCEL_NOT_FOUND);
   return row;
+}
+
+function bookedBy(row: ParcelRow, userId: string | undefined): boolean {
+  return (
+    userId !== undefined && (row.sender_user_id === userId || row.booked_by_user_id === userId)
+  );
 }
 
 function paymentOf(row: ParcelRow) {
   return { mode: 'stk', phone: row.payment_phone, amount: row.price };
 }
 
-function paidDetails(row: ParcelRow) {
+function paidDetails(db: Db, row: ParcelRow) {
   return {
     pickup:
       row.origin_mode === 'agent_pickup'
         ? { offered: true, pickupPin: row.pickup_pin }
         : { offered: false, pickupPin: null },
-    atNode: null,
+    // A walk-in's parcel booked at a hub is checked in there once paid.
+    atNode: row.origin_node_id ? { name: nodeName(db, row.origin_node_id) } : null,
     transfer: null,
     etaMinutes: row.eta_minutes,
   };
 }
 
-function bookingAnswer(row: ParcelRow) {
+function bookingAnswer(db: Db, row: ParcelRow) {
   const answer: Record<string, unknown> = {
     id: row.id,
     trackingCode: row.tracking_code,
@@ -187,10 +203,10 @@ function bookingAnswer(row: ParcelRow) {
     price: row.price,
   };
   if (row.payment_status === 'paid') {
-    const paid = paidDetails(row);
+    const paid = paidDetails(db, row);
     Object.assign(answer, {
       pickup: paid.pickup,
-      atNode: null,
+      atNode: paid.atNode,
       transfer: null,
       itinerary: { etaMinutes: row.eta_minutes },
     });
@@ -274,6 +290,28 @@ export function settleParcelPayment(
     return;
   }
   const status = row.origin_mode === 'agent_pickup' ? 'awaiting_pickup' : 'awaiting_dropoff';
+  // Booked at a hub: once paid it is in the hub's custody, sorted for its next leg.
+  if (row.origin_node_id) {
+    db.prepare(
+      "UPDATE parcels SET payment_status = 'paid', paid_at = ?, mpesa_receipt = ?, eta_at = ? WHERE id = ?",
+    ).run(
+      now,
+      `S${randomInt(1e9).toString().padStart(9, '0')}`,
+      now + row.eta_minutes * 60_000,
+      row.id,
+    );
+    db.prepare(
+      'INSERT INTO parcel_handovers (parcel_id, label, area, town, at) VALUES (?, ?, ?, ?, ?)',
+    ).run(
+      row.id,
+      'Booked and paid',
+      area(db, row.origin_neighborhood_id)?.name ?? null,
+      'Nairobi',
+      now,
+    );
+    checkInAtNode(db, row.id, row.origin_node_id, now);
+    return;
+  }
   db.prepare(
     `UPDATE parcels SET payment_status = 'paid', status = ?, paid_at = ?, mpesa_receipt = ?,
        awaiting_rider = ?, eta_at = ? WHERE id = ?`,
@@ -315,6 +353,200 @@ function receiptText(db: Db, row: ParcelRow & { mpesa_receipt?: string | null })
     '',
   ];
   return lines.join('\n');
+}
+
+/** Who books a parcel, for whom, and where it is handed in. */
+export interface BookingParty {
+  /** Whose quote the booking must use: the caller's. */
+  quoteUserId: string;
+  /** The sender with an account (a consumer booking for themselves); absent for a walk-in. */
+  sender?: { userId: string; name: string; phone: string };
+  /** Staff booking for a walk-in sender, who is read from the body with the ID they showed. */
+  walkIn?: { bookedByUserId: string; originNodeId?: string; originKioskId?: string };
+}
+
+/**
+ * What a walk-in sender must show at the counter: nothing when their account's ID is
+ * verified, a look at it when it was sent but not yet verified, else a written record.
+ */
+export function walkInIdentity(db: Db, phone: string): { needs: string; documentLabel?: string } {
+  const user = db.prepare('SELECT id FROM users WHERE phone = ?').get(normalisePhone(phone)) as
+    { id: string } | undefined;
+  const row = user
+    ? (db
+        .prepare('SELECT status, document_type FROM identity_checks WHERE user_id = ?')
+        .get(user.id) as { status: string; document_type: string | null } | undefined)
+    : undefined;
+  if (row?.status === 'verified') return { needs: 'nothing' };
+  const documentLabel = row?.document_type ? DOCUMENT_LABELS[row.document_type] : undefined;
+  if (row && row.status !== 'not_submitted') return { needs: 'check', documentLabel };
+  return { needs: 'record' };
+}
+
+/**
+ * Reads a booking request, checks it against its quote and stores the parcel awaiting its
+ * M-Pesa payment; answers the booking. Used by consumers and by staff booking walk-ins.
+ */
+export function insertBooking(ctx: RouteContext, party: BookingParty) {
+  const { db } = ctx.services;
+  const body = new BodyReader(ctx.body);
+  const quoteId = body.raw('quoteId');
+  const quote = (
+    typeof quoteId === 'string'
+      ? db
+          .prepare('SELECT * FROM parcel_quotes WHERE id = ? AND user_id = ?')
+          .get(quoteId, party.quoteUserId)
+      : undefined
+  ) as
+    | {
+        id: string;
+        tier_id: string;
+        origin_neighborhood_id: string;
+        dest_neighborhood_id: string;
+        size: string;
+        weight: number;
+        condition: string;
+        base: number;
+        condition_surcharge: number;
+        price: number;
+        eta_minutes: number;
+        created_at: number;
+      }
+    | undefined;
+  if (!quote || ctx.services.now() - quote.created_at > QUOTE_TTL_MS)
+    body.fail('That price has expired — get a new quote.');
+  const walkIn = party.walkIn;
+  let sender = party.sender ?? { userId: '', name: '', phone: '' };
+  let senderId: { number: string | null; name: string | null } = { number: null, name: null };
+  if (walkIn) {
+    const name = body.text('senderName', { missing: "Enter the sender's name.", max: 120 });
+    const raw = body.raw('senderPhone');
+    const phone = typeof raw === 'string' ? normalisePhone(raw) : '';
+    if (!INTERNATIONAL_PHONE.test(phone))
+      body.fail("Enter the sender's phone number, for example +254712345678.");
+    sender = { userId: '', name, phone };
+    const needs = INTERNATIONAL_PHONE.test(phone) ? walkInIdentity(db, phone).needs : 'nothing';
+    const idNumber = body.raw('senderIdNumber');
+    const idName = body.raw('senderIdName');
+    if (needs !== 'nothing') {
+      if (typeof idNumber !== 'string' || idNumber.trim().length < 4)
+        body.fail("Enter the number on the sender's ID.");
+      else senderId = { number: idNumber.trim(), name: null };
+    }
+    if (needs === 'record') {
+      if (typeof idName !== 'string' || idName.trim().length < 3)
+        body.fail("Enter the name on the sender's ID.");
+      else senderId = { ...senderId, name: idName.trim() };
+    }
+  }
+  const receiverName = body.text('receiverName', {
+    missing: "Enter the recipient's name.",
+    max: 120,
+  });
+  const rawPhone = body.raw('receiverPhone');
+  const receiverPhone = typeof rawPhone === 'string' ? normalisePhone(rawPhone) : '';
+  if (!INTERNATIONAL_PHONE.test(receiverPhone))
+    body.fail("Enter the recipient's phone number, for example +254712345678.");
+  // A walk-in's parcel is handed in where it is booked; a consumer says how it reaches us.
+  const originKioskId = walkIn ? (walkIn.originKioskId ?? null) : body.raw('originKioskId');
+  const originMode =
+    walkIn || (originKioskId !== undefined && originKioskId !== null)
+      ? 'kiosk_dropoff'
+      : 'agent_pickup';
+  if (!walkIn && originMode === 'kiosk_dropoff' && !isKiosk(db, originKioskId))
+    body.fail('Pick the drop-off kiosk from the list.');
+  const originAddress = walkIn
+    ? undefined
+    : body.optionalText(
+        'originAddress',
+        300,
+        'The pickup address can have at most 300 characters.',
+      );
+  const originPin = walkIn ? null : readCoordinates(body, 'originLat', 'originLng');
+  const destKioskId = body.raw('destKioskId');
+  const destMode =
+    destKioskId !== undefined && destKioskId !== null ? 'kiosk_pickup' : 'agent_delivery';
+  let destAddress: string | undefined;
+  if (destMode === 'kiosk_pickup') {
+    if (!isKiosk(db, destKioskId)) body.fail('Pick the kiosk where the recipient collects.');
+  } else {
+    destAddress = body.text('destAddress', {
+      missing: "Add the recipient's address / directions.",
+      max: 300,
+      tooLong: 'The address can have at most 300 characters.',
+    });
+  }
+  const destPin = readCoordinates(body, 'destLat', 'destLng');
+  if (body.raw('paymentMethod') !== 'mpesa') body.fail('Parcels are paid by M-Pesa.');
+  const description = body.optionalText(
+    'appearanceDescription',
+    300,
+    'The description can have at most 300 characters.',
+  );
+  const imageUrl = body.raw('imageUrl');
+  if (
+    imageUrl !== undefined &&
+    (typeof imageUrl !== 'string' || !imageUrl.startsWith(PHOTO_PREFIX))
+  )
+    body.fail('The photo must be one uploaded to Tawindo.');
+  if (!description && typeof imageUrl !== 'string')
+    body.fail('Add a description or a photo of the parcel.');
+  if (body.raw('legalityConfirmed') !== true) body.fail('Confirm the contents are legal.');
+  body.done();
+  if (db.prepare('SELECT 1 FROM parcels WHERE quote_id = ?').get(quote!.id))
+    throw Problem.conflict('That quote was already booked — get a new quote.');
+
+  const id = randomUUID();
+  const code = trackingCode(db);
+  db.prepare(
+    `INSERT INTO parcels (id, tracking_code, sender_user_id, quote_id, sender_name, sender_phone, receiver_name, receiver_phone,
+       origin_neighborhood_id, dest_neighborhood_id, origin_mode, origin_address, origin_lat, origin_lng, origin_kiosk_id,
+       dest_mode, dest_address, dest_lat, dest_lng, dest_kiosk_id, tier_id, size, weight, condition, description, image_url,
+       contains_batteries, base, condition_surcharge, price, eta_minutes, status, payment_status, payment_phone, pickup_pin, created_at,
+       booked_by_user_id, origin_node_id, sender_id_number, sender_id_name)
+     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'awaiting_payment', 'pending', ?, ?, ?, ?, ?, ?, ?)`,
+  ).run(
+    id,
+    code,
+    sender.userId || null,
+    quote!.id,
+    sender.name,
+    sender.phone,
+    receiverName,
+    receiverPhone,
+    quote!.origin_neighborhood_id,
+    quote!.dest_neighborhood_id,
+    originMode,
+    originMode === 'agent_pickup' ? (originAddress ?? null) : null,
+    originMode === 'agent_pickup' ? (originPin?.lat ?? null) : null,
+    originMode === 'agent_pickup' ? (originPin?.lng ?? null) : null,
+    originMode === 'kiosk_dropoff' ? (originKioskId ?? null) : null,
+    destMode,
+    destAddress ?? null,
+    destMode === 'agent_delivery' ? (destPin?.lat ?? null) : null,
+    destMode === 'agent_delivery' ? (destPin?.lng ?? null) : null,
+    destMode === 'kiosk_pickup' ? destKioskId : null,
+    quote!.tier_id,
+    quote!.size,
+    quote!.weight,
+    quote!.condition,
+    description ?? null,
+    typeof imageUrl === 'string' ? imageUrl : null,
+    body.raw('containsBatteries') === true ? 1 : 0,
+    quote!.base,
+    quote!.condition_surcharge,
+    quote!.price,
+    quote!.eta_minutes,
+    sender.phone,
+    pin(),
+    ctx.services.now(),
+    walkIn?.bookedByUserId ?? null,
+    walkIn?.originNodeId ?? null,
+    senderId.number,
+    senderId.name,
+  );
+  const row = db.prepare('SELECT * FROM parcels WHERE id = ?').get(id) as ParcelRow;
+  return bookingAnswer(db, row);
 }
 
 export const parcelsArea: Area = {
@@ -506,131 +738,16 @@ export const parcelsArea: Area = {
           throw Problem.forbidden(
             'Send us your ID first — a rider checks it when they collect the parcel.',
           );
-        const body = new BodyReader(ctx.body);
-        const quoteId = body.raw('quoteId');
-        const quote = (
-          typeof quoteId === 'string'
-            ? db
-                .prepare('SELECT * FROM parcel_quotes WHERE id = ? AND user_id = ?')
-                .get(quoteId, caller.userId)
-            : undefined
-        ) as
-          | {
-              id: string;
-              tier_id: string;
-              origin_neighborhood_id: string;
-              dest_neighborhood_id: string;
-              size: string;
-              weight: number;
-              condition: string;
-              base: number;
-              condition_surcharge: number;
-              price: number;
-              eta_minutes: number;
-              created_at: number;
-            }
-          | undefined;
-        if (!quote || ctx.services.now() - quote.created_at > QUOTE_TTL_MS)
-          body.fail('That price has expired — get a new quote.');
-        const receiverName = body.text('receiverName', {
-          missing: "Enter the recipient's name.",
-          max: 120,
-        });
-        const rawPhone = body.raw('receiverPhone');
-        const receiverPhone = typeof rawPhone === 'string' ? normalisePhone(rawPhone) : '';
-        if (!INTERNATIONAL_PHONE.test(receiverPhone))
-          body.fail("Enter the recipient's phone number, for example +254712345678.");
-        const originKioskId = body.raw('originKioskId');
-        const originMode =
-          originKioskId !== undefined && originKioskId !== null ? 'kiosk_dropoff' : 'agent_pickup';
-        if (originMode === 'kiosk_dropoff' && !isKiosk(db, originKioskId))
-          body.fail('Pick the drop-off kiosk from the list.');
-        const originAddress = body.optionalText(
-          'originAddress',
-          300,
-          'The pickup address can have at most 300 characters.',
+        return created(
+          insertBooking(ctx, {
+            quoteUserId: caller.userId,
+            sender: {
+              userId: caller.userId,
+              name: caller.fullName,
+              phone: userPhone(db, caller.userId),
+            },
+          }),
         );
-        const originPin = readCoordinates(body, 'originLat', 'originLng');
-        const destKioskId = body.raw('destKioskId');
-        const destMode =
-          destKioskId !== undefined && destKioskId !== null ? 'kiosk_pickup' : 'agent_delivery';
-        let destAddress: string | undefined;
-        if (destMode === 'kiosk_pickup') {
-          if (!isKiosk(db, destKioskId)) body.fail('Pick the kiosk where the recipient collects.');
-        } else {
-          destAddress = body.text('destAddress', {
-            missing: "Add the recipient's address / directions.",
-            max: 300,
-            tooLong: 'The address can have at most 300 characters.',
-          });
-        }
-        const destPin = readCoordinates(body, 'destLat', 'destLng');
-        if (body.raw('paymentMethod') !== 'mpesa') body.fail('Parcels are paid by M-Pesa.');
-        const description = body.optionalText(
-          'appearanceDescription',
-          300,
-          'The description can have at most 300 characters.',
-        );
-        const imageUrl = body.raw('imageUrl');
-        if (
-          imageUrl !== undefined &&
-          (typeof imageUrl !== 'string' || !imageUrl.startsWith(PHOTO_PREFIX))
-        )
-          body.fail('The photo must be one uploaded to Tawindo.');
-        if (!description && typeof imageUrl !== 'string')
-          body.fail('Add a description or a photo of the parcel.');
-        if (body.raw('legalityConfirmed') !== true) body.fail('Confirm the contents are legal.');
-        body.done();
-        if (db.prepare('SELECT 1 FROM parcels WHERE quote_id = ?').get(quote!.id))
-          throw Problem.conflict('That quote was already booked — get a new quote.');
-
-        const id = randomUUID();
-        const code = trackingCode(db);
-        const phone = userPhone(db, caller.userId);
-        db.prepare(
-          `INSERT INTO parcels (id, tracking_code, sender_user_id, quote_id, sender_name, sender_phone, receiver_name, receiver_phone,
-             origin_neighborhood_id, dest_neighborhood_id, origin_mode, origin_address, origin_lat, origin_lng, origin_kiosk_id,
-             dest_mode, dest_address, dest_lat, dest_lng, dest_kiosk_id, tier_id, size, weight, condition, description, image_url,
-             contains_batteries, base, condition_surcharge, price, eta_minutes, status, payment_status, payment_phone, pickup_pin, created_at)
-           VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'awaiting_payment', 'pending', ?, ?, ?)`,
-        ).run(
-          id,
-          code,
-          caller.userId,
-          quote!.id,
-          caller.fullName,
-          phone,
-          receiverName,
-          receiverPhone,
-          quote!.origin_neighborhood_id,
-          quote!.dest_neighborhood_id,
-          originMode,
-          originMode === 'agent_pickup' ? (originAddress ?? null) : null,
-          originMode === 'agent_pickup' ? (originPin?.lat ?? null) : null,
-          originMode === 'agent_pickup' ? (originPin?.lng ?? null) : null,
-          originMode === 'kiosk_dropoff' ? originKioskId : null,
-          destMode,
-          destAddress ?? null,
-          destMode === 'agent_delivery' ? (destPin?.lat ?? null) : null,
-          destMode === 'agent_delivery' ? (destPin?.lng ?? null) : null,
-          destMode === 'kiosk_pickup' ? destKioskId : null,
-          quote!.tier_id,
-          quote!.size,
-          quote!.weight,
-          quote!.condition,
-          description ?? null,
-          typeof imageUrl === 'string' ? imageUrl : null,
-          body.raw('containsBatteries') === true ? 1 : 0,
-          quote!.base,
-          quote!.condition_surcharge,
-          quote!.price,
-          quote!.eta_minutes,
-          phone,
-          pin(),
-          ctx.services.now(),
-        );
-        const row = db.prepare('SELECT * FROM parcels WHERE id = ?').get(id) as ParcelRow;
-        return created(bookingAnswer(row));
       },
     },
     {
@@ -647,7 +764,7 @@ export const parcelsArea: Area = {
         const row = ownParcel(ctx, ctx.params.id);
         if (row.payment_status !== 'paid')
           return ok({ paymentStatus: row.payment_status, booked: false });
-        return ok({ paymentStatus: 'paid', booked: true, ...paidDetails(row) });
+        return ok({ paymentStatus: 'paid', booked: true, ...paidDetails(ctx.services.db, row) });
       },
     },
     {
@@ -702,7 +819,7 @@ export const parcelsArea: Area = {
         ctx.user();
         const row = parcelByCode(ctx.services.db, ctx.params.code);
         // Unpaid bookings are not parcels yet for anyone but their sender.
-        if (!row || (row.payment_status !== 'paid' && row.sender_user_id !== ctx.auth?.userId))
+        if (!row || (row.payment_status !== 'paid' && !bookedBy(row, ctx.auth?.userId)))
           throw Problem.notFound(PARCEL_NOT_FOUND);
         return ok(trackedAnswer(ctx.services.db, row));
       },

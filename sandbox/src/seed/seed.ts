@@ -15,6 +15,7 @@ import { kioskStatusScenario } from './scenarios/kiosk-status';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
 import { outletConsoleScenario } from './scenarios/outlet-console';
 import { notificationsSupportChatScenario } from './scenarios/notifications-support-chat';
+import { parcelHubsScenario } from './scenarios/parcel-hubs';
 import { parcelsScenario } from './scenarios/parcels';
 import { paymentsScenario } from './scenarios/payments';
 import { referenceScenario } from './scenarios/reference';
@@ -37,6 +38,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerCheckoutScenario,
   kioskServicesScenario,
   parcelsScenario,
+  parcelHubsScenario,
   consumerRewardsScenario,
   consumerOrdersScenario,
   kioskStatusScenario,
