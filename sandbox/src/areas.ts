@@ -8,6 +8,7 @@ import {
   consumerInstallmentsArea,
   consumerInstallmentsControlsArea,
 } from './routes/consumer-installments';
+import { consumerLoyaltyArea } from './routes/consumer-loyalty';
 import { consumerPointsArea } from './routes/consumer-points';
 import { consumerOrdersArea, consumerOrdersControlsArea } from './routes/consumer-orders';
 import { consumerSearchArea } from './routes/consumer-search';
@@ -80,6 +81,7 @@ export const areas: readonly Area[] = [
   parcelControlsArea,
   nodeHubArea,
   consumerPointsArea,
+  consumerLoyaltyArea,
   consumerInstallmentsArea,
   consumerInstallmentsControlsArea,
   consumerOrdersArea,

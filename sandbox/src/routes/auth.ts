@@ -1,4 +1,6 @@
 import { randomUUID } from 'node:crypto';
+import { REFERRAL_POINTS } from './consumer-loyalty';
+import { addPoints } from './outlet-access';
 import { defaultRoleId, findUserByPhone, newReferralCode, type UserRow } from '../auth/accounts';
 import { ACCOUNT_FROZEN, WRONG_CREDENTIALS, WRONG_CURRENT_PIN } from '../auth/messages';
 import {
@@ -362,6 +364,15 @@ function register(ctx: RouteContext, phone: string, pinHash: string) {
      VALUES (?, ?, 'consumer', 1, 1, ?)`,
   ).run(userRoleId, userId, now);
   db.prepare('DELETE FROM pending_registrations WHERE phone = ?').run(phone);
+  if (pending.referred_by) {
+    addPoints(services, {
+      userId: pending.referred_by,
+      delta: REFERRAL_POINTS,
+      kind: 'referral',
+      orgId: null,
+      referenceId: userId,
+    });
+  }
   const user = findUserByPhone(services, phone)!;
   return signedIn(ctx, user, userRoleId);
 }

@@ -2,10 +2,11 @@ import { randomUUID } from 'node:crypto';
 import { checkAccountPin } from '../auth/account-pin';
 import { findUserByPhone } from '../auth/accounts';
 import { Problem } from '../http/problem';
-import { created, ok, page, type Area, type Route, type RouteContext } from '../http/router';
+import { created, page, type Area, type Route, type RouteContext } from '../http/router';
 import { BodyReader, normalisePhone, pageRequest } from '../http/validate';
 import type { Services } from '../services';
 import { customerCaller, distanceKm, NOT_A_CUSTOMER, POINT_VALUE_KES } from './consumer-home';
+import { contactPhone } from './consumer-loyalty';
 import { addPoints, isoNow, pointsBalance } from './outlet-access';
 
 // The consumer's points: history, the rewards catalogue and redemptions at counters, transfers
@@ -109,17 +110,6 @@ const pointsRoutes: Route[] = [
     },
   },
   {
-    method: 'GET',
-    path: '/consumer/partner-points',
-    access: 'user',
-    summary: 'Points a partner gave that are spent only at its branches (none in the sandbox).',
-    answers: { 200: 'list of { partnerId, partnerName, balance }', 403: NOT_A_CUSTOMER },
-    handle(ctx) {
-      customerCaller(ctx);
-      return ok([]);
-    },
-  },
-  {
     method: 'POST',
     path: '/consumer/points/share',
     access: 'user',
@@ -138,7 +128,12 @@ const pointsRoutes: Route[] = [
       const body = new BodyReader(ctx.body);
       const points = pointsOf(body.raw('points'));
       if (points === undefined) body.fail('The points must be a whole number above 0.');
-      const target = body.raw('contactId') ?? body.raw('recipientPhone');
+      // A contact id names one of the caller's own saved contacts, never a number.
+      const contactId = body.raw('contactId');
+      const target =
+        typeof contactId === 'string'
+          ? contactPhone(services, customer.userId, contactId)
+          : body.raw('recipientPhone');
       const phone = typeof target === 'string' ? normalisePhone(target) : '';
       if (!phone) body.fail('Choose who gets the points.');
       const pin = body.raw('pin');

@@ -131,6 +131,46 @@ function readCard(value: unknown, now: Date): NewCard {
   return { pan, expiryMonth: month, expiryYear: year };
 }
 
+/** Keeps a card's token (brand, last digits, expiry; never the number or CVC). */
+function saveCard(
+  db: Db,
+  userId: string,
+  card: NewCard,
+  makeDefault: boolean,
+  now: number,
+): string {
+  const first = !db
+    .prepare("SELECT 1 FROM payment_methods WHERE user_id = ? AND type = 'card'")
+    .get(userId);
+  const id = randomUUID();
+  if (makeDefault && !first) {
+    db.prepare('UPDATE payment_methods SET is_default = 0 WHERE user_id = ?').run(userId);
+  }
+  db.prepare(
+    `INSERT INTO payment_methods (id, user_id, type, is_default, brand, last4, expiry_month, expiry_year, behaviour, created_at)
+     VALUES (?, ?, 'card', ?, ?, ?, ?, ?, ?, ?)`,
+  ).run(
+    id,
+    userId,
+    first || makeDefault ? 1 : 0,
+    brandOf(card.pan),
+    card.pan.slice(-4),
+    card.expiryMonth,
+    card.expiryYear,
+    behaviourOf(card.pan),
+    now,
+  );
+  return id;
+}
+
+function ownMethod(db: Db, userId: string, id: string): MethodRow {
+  const row = db
+    .prepare('SELECT * FROM payment_methods WHERE id = ? AND user_id = ?')
+    .get(id, userId) as MethodRow | undefined;
+  if (!row) throw Problem.notFound('There is no such saved card.');
+  return row;
+}
+
 const STATUS_OF: Record<Behaviour, string> = {
   approve: 'completed',
   decline: 'failed',
@@ -198,6 +238,77 @@ export const paymentsArea: Area = {
       },
     },
     {
+      method: 'POST',
+      path: '/me/payment-methods/card',
+      access: 'user',
+      summary:
+        'Save a card (kept as a token: brand, last digits and expiry only), confirmed with the account PIN.',
+      accepts: '{ card: { pan, cvc, expiryMonth, expiryYear, holderName? }, pin, isDefault? }',
+      answers: {
+        201: '{ id, type, isDefault, maskedDetails }',
+        422: 'card details or PIN missing or wrong',
+        429: 'too many wrong PINs; `retryAfter` seconds',
+      },
+      async handle(ctx) {
+        const { db } = ctx.services;
+        const { userId } = ctx.user();
+        const body = new BodyReader(ctx.body);
+        const card = readCard(body.raw('card'), new Date(ctx.services.now()));
+        await checkPin(ctx, userId, body.raw('pin'));
+        const id = db.transaction(() =>
+          saveCard(db, userId, card, body.raw('isDefault') === true, ctx.services.now()),
+        )();
+        return created(methodAnswer(ownMethod(db, userId, id)));
+      },
+    },
+    {
+      method: 'PATCH',
+      path: '/me/payment-methods/:id',
+      access: 'user',
+      summary: 'Make a saved card the default one.',
+      accepts: '{ isDefault: true }',
+      answers: {
+        200: '{ id, type, isDefault, maskedDetails }',
+        404: 'no such saved card',
+        422: 'isDefault is not true',
+      },
+      handle(ctx) {
+        const { db } = ctx.services;
+        const { userId } = ctx.user();
+        const method = ownMethod(db, userId, ctx.params.id);
+        if ((ctx.body as { isDefault?: unknown } | undefined)?.isDefault !== true)
+          throw Problem.validation(['Only making a card the default can be changed.']);
+        db.transaction(() => {
+          db.prepare('UPDATE payment_methods SET is_default = 0 WHERE user_id = ?').run(userId);
+          db.prepare('UPDATE payment_methods SET is_default = 1 WHERE id = ?').run(method.id);
+        })();
+        return ok(methodAnswer(ownMethod(db, userId, method.id)));
+      },
+    },
+    {
+      method: 'DELETE',
+      path: '/me/payment-methods/:id',
+      access: 'user',
+      summary:
+        'Remove a saved card (its token is deleted); the oldest remaining card becomes the default if this one was.',
+      answers: { 204: 'removed', 404: 'no such saved card' },
+      handle(ctx) {
+        const { db } = ctx.services;
+        const { userId } = ctx.user();
+        const method = ownMethod(db, userId, ctx.params.id);
+        db.transaction(() => {
+          db.prepare('DELETE FROM payment_methods WHERE id = ?').run(method.id);
+          if (method.is_default === 1) {
+            db.prepare(
+              `UPDATE payment_methods SET is_default = 1 WHERE id =
+                 (SELECT id FROM payment_methods WHERE user_id = ? ORDER BY created_at LIMIT 1)`,
+            ).run(userId);
+          }
+        })();
+        return { status: 204 };
+      },
+    },
+    {
       method: 'GET',
       path: '/payments/:paymentId',
       access: 'user',
@@ -255,25 +366,7 @@ export const paymentsArea: Area = {
           brand = brandOf(card.pan);
           last4 = card.pan.slice(-4);
           if (body.raw('saveCard') === true) {
-            save = () => {
-              const first = !db
-                .prepare("SELECT 1 FROM payment_methods WHERE user_id = ? AND type = 'card'")
-                .get(userId);
-              db.prepare(
-                `INSERT INTO payment_methods (id, user_id, type, is_default, brand, last4, expiry_month, expiry_year, behaviour, created_at)
-                 VALUES (?, ?, 'card', ?, ?, ?, ?, ?, ?, ?)`,
-              ).run(
-                randomUUID(),
-                userId,
-                first ? 1 : 0,
-                brand,
-                last4,
-                card.expiryMonth,
-                card.expiryYear,
-                behaviour,
-                ctx.services.now(),
-              );
-            };
+            save = () => saveCard(db, userId, card, false, ctx.services.now());
           }
         }
         if (payment.status !== 'awaiting_payment' && payment.status !== 'failed') {

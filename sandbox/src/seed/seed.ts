@@ -3,6 +3,7 @@ import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
+import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
@@ -40,6 +41,7 @@ export const scenarios: readonly SeedScenario[] = [
   parcelsScenario,
   parcelHubsScenario,
   consumerRewardsScenario,
+  consumerLoyaltyScenario,
   consumerOrdersScenario,
   kioskStatusScenario,
   counterSettingsScenario,
