@@ -15,6 +15,7 @@ import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
+import { kioskAccountArea } from './routes/kiosk-account';
 import { kioskHoursArea } from './routes/kiosk-hours';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
@@ -50,6 +51,7 @@ export const areas: readonly Area[] = [
   kioskTillControlsArea,
   kioskHomeArea,
   kioskHoursArea,
+  kioskAccountArea,
   kioskInventoryArea,
   kioskServicesArea,
   kioskStatusArea,

@@ -1,6 +1,11 @@
 import { useSession } from '../session/session-context';
 import { hoursKeys, KIOSK_HOURS_PATH } from '../hours/hours-api';
 import { OpeningHoursEditor } from '../hours/opening-hours-editor';
+import {
+  NeighborhoodSection,
+  RetailerTeamSection,
+  SubscriptionsSection,
+} from './counter-place-sections';
 import { Section } from './settings-parts';
 
 /** The counter account's own sections of the settings screen. */
@@ -10,10 +15,15 @@ export function CounterSettingsSections() {
   return (
     <>
       {owner ? (
-        <Section title="Opening hours">
-          <OpeningHoursEditor path={KIOSK_HOURS_PATH} cacheKey={hoursKeys.kiosk} />
-        </Section>
+        <>
+          <Section title="Opening hours">
+            <OpeningHoursEditor path={KIOSK_HOURS_PATH} cacheKey={hoursKeys.kiosk} />
+          </Section>
+          <NeighborhoodSection />
+          <SubscriptionsSection />
+        </>
       ) : null}
+      <RetailerTeamSection mayManage={owner} />
     </>
   );
 }

@@ -4,6 +4,7 @@ import {
   spendAccountCode,
   type AccountCodePurpose,
 } from '../auth/account-codes';
+import { kioskLocation, moveNeighborhood } from './kiosk-account';
 import { findUser, findUserByPhone, type UserRow } from '../auth/accounts';
 import { hashPin, verifyPin } from '../auth/pin-hash';
 import { beginPinAttempt, pinAttemptFailed, pinAttemptSucceeded } from '../auth/pin-throttle';
@@ -306,23 +307,34 @@ export const accountSettingsArea: Area = {
       method: 'PATCH',
       path: '/kiosk/me',
       access: 'user',
-      summary: "Set the outlet's public handle (the owner only).",
-      accepts: 'username (3–30 lower-case letters and digits)',
+      summary:
+        "Set the outlet's public handle or move it to another neighbourhood (the owner only); a move into another town waits for an admin.",
+      accepts: 'username (3–30 lower-case letters and digits), neighborhoodId',
       answers: {
-        200: '{ id, name, username }',
+        200: '{ id, name, username, neighborhood, pendingNeighborhood }',
         403: 'not a counter account, or not its owner',
         409: 'the username is taken',
-        422: 'username not 3–30 lower-case letters and digits',
+        422: 'username not 3–30 lower-case letters and digits, or an unknown neighbourhood',
       },
       handle(ctx) {
         const counter = kioskCaller(ctx);
         if (counter.role !== 'kiosk_owner') throw Problem.forbidden(OWNER_ONLY);
         const { db } = ctx.services;
-        claimUsername(db, { orgId: counter.orgId }, readUsername(ctx));
+        const body = new BodyReader(ctx.body);
+        if (body.has('neighborhoodId')) {
+          const id = body.raw('neighborhoodId');
+          if (typeof id !== 'string' || id === '')
+            throw Problem.validation(['Choose a neighbourhood.']);
+          db.transaction(() => moveNeighborhood(db, counter.orgId, id))();
+        }
+        if (!body.has('neighborhoodId') || body.has('username')) {
+          claimUsername(db, { orgId: counter.orgId }, readUsername(ctx));
+        }
         return ok({
           id: counter.orgId,
           name: counter.orgName,
           username: outletUsername(db, counter.orgId),
+          ...kioskLocation(db, counter.orgId),
         });
       },
     },

@@ -3,6 +3,7 @@ import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { BodyReader, pageRequest } from '../http/validate';
+import { userUsername } from '../auth/usernames';
 import { NOT_A_COUNTER, kioskCaller, type KioskCaller } from './kiosk-access';
 
 /** A team member counts as signed in when a live session of theirs was used this recently. */
@@ -472,7 +473,7 @@ const homeRoutes: Route[] = [
           userRoleId: r.id,
           userId: r.user_id,
           name: r.full_name,
-          username: null,
+          username: userUsername(ctx.services.db, r.user_id),
           role: r.role === 'kiosk_owner' ? 'owner' : 'sub-admin',
           online:
             r.user_id === caller.userId ||

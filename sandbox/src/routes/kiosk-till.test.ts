@@ -48,7 +48,8 @@ async function shelf(productId: string) {
 describe('counter settings and shelves', () => {
   it('answers the counter settings to its team and refuses other roles', async () => {
     const me = await h.call('GET', '/kiosk/me', { token: staff });
-    expect(me.body.data).toEqual({
+    // Other views read more members of the record; these are the till's.
+    expect(me.body.data).toMatchObject({
       id: 'org-aminas-duka',
       name: "Amina's Duka",
       username: 'aminasduka',

@@ -11,6 +11,7 @@ import {
   MOST_GENERATED_VARIANTS,
 } from '../seed/scenarios/kiosk-shop';
 import type { Services } from '../services';
+import { kioskLocation } from './kiosk-account';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2 } from './kiosk-access';
 import { productRowView, type FullProductRow, type InventoryVariantRow } from './kiosk-inventory';
 import { kioskSalesRoutes } from './kiosk-sales';
@@ -192,6 +193,7 @@ const tillRoutes: Route[] = [
         paybillAccount: settings?.paybill_account ?? null,
         tillPromptsEnabled: settings?.till_prompts_enabled === 1,
         tillPromptsSimulated: !PAYMENT_RAILS,
+        ...kioskLocation(ctx.services.db, caller.orgId),
       });
     },
   },
