@@ -2,6 +2,7 @@ import { MyIdScreen } from '../core/identity/my-id-screen';
 import { SettingsScreen } from '../core/settings/settings-screen';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
 import { TermsScreen } from '../core/settings/terms-screen';
+import { InvoicesView } from './abroad/invoices';
 import { AccountHub } from './account-hub';
 import { ConsumerFrame } from './consumer-frame';
 import { ParcelsTab } from './parcels-tab';
@@ -24,6 +25,7 @@ export default function ConsumerApp() {
         rewards: <RewardsView />,
         installments: <InstallmentsView />,
         orders: <OrdersView />,
+        invoices: <InvoicesView />,
       }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
       profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}

@@ -18,7 +18,8 @@ import { EmptyText } from '../core/widgets/empty-text';
 import { Field } from '../core/widgets/field';
 import { Spinner } from '../core/widgets/spinner';
 import { TextInput } from '../core/widgets/text-input';
-import { UNAVAILABLE_NOTE } from './consumer-frame';
+import { InternationalView } from './abroad/international-view';
+import { SendAbroadForm } from './abroad/send-abroad-form';
 import { ordersCount, type HqOrder } from './parcels-rules';
 import '../core/parcels/parcels.css';
 
@@ -52,7 +53,7 @@ export function ParcelsTab() {
         }}
       />
       {view === 'send' ? <SendView /> : null}
-      {view === 'international' ? <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText> : null}
+      {view === 'international' ? <InternationalView /> : null}
       {view === 'track' ? <TrackView initialCode={pendingCode} /> : null}
       {view === 'mine' ? <MyParcels onTrack={openTrack} /> : null}
     </div>
@@ -109,11 +110,7 @@ function SendView() {
           <strong>🌍 Abroad</strong> <span className="tw-small">Send a parcel abroad</span>
         </button>
       </div>
-      {where === 'local' ? (
-        <ParcelBookingForm />
-      ) : (
-        <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText>
-      )}
+      {where === 'local' ? <ParcelBookingForm /> : <SendAbroadForm />}
     </>
   );
 }

@@ -17,6 +17,7 @@ import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskAccountArea } from './routes/kiosk-account';
 import { kioskHoursArea } from './routes/kiosk-hours';
+import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
 import { kioskServicesArea } from './routes/kiosk-services';
@@ -88,4 +89,6 @@ export const areas: readonly Area[] = [
   consumerInstallmentsControlsArea,
   consumerOrdersArea,
   consumerOrdersControlsArea,
+  intlArea,
+  intlControlsArea,
 ];

@@ -26,7 +26,8 @@ export function KioskChooser({
   /** Null while the centre is still being found. */
   centre: LatLng | null;
   value: string;
-  onChange: (kioskId: string) => void;
+  /** The chosen kiosk's id, with its name for callers that show it later. */
+  onChange: (kioskId: string, name: string) => void;
   emptyText: string;
 }) {
   const [search, setSearch] = useState('');
@@ -48,7 +49,7 @@ export function KioskChooser({
                 type="button"
                 className={kiosk.id === value ? 'tw-kiosk is-chosen' : 'tw-kiosk'}
                 aria-pressed={kiosk.id === value}
-                onClick={() => onChange(kiosk.id)}
+                onClick={() => onChange(kiosk.id, kiosk.name)}
               >
                 <span>{kiosk.name}</span>
                 <span className="tw-small">{`${kiosk.distanceKm} km`}</span>

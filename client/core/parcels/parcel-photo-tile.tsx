@@ -10,9 +10,12 @@ const UPLOAD_FAILED = 'Could not upload the photo — check your connection and 
 export function ParcelPhotoTile({
   url,
   onChange,
+  caption = 'A photo helps the agent identify your parcel.',
 }: {
   url: string | null;
   onChange: (url: string | null) => void;
+  /** The line under the tile. */
+  caption?: string;
 }) {
   const api = useApiClient();
   const inputId = useId();
@@ -80,7 +83,7 @@ export function ParcelPhotoTile({
           <Icon name="camera" decorative />
         </label>
       )}
-      <p className="tw-parcel-note">A photo helps the agent identify your parcel.</p>
+      <p className="tw-parcel-note">{caption}</p>
       {error ? (
         <p className="tw-error" role="alert">
           {error}

@@ -9,6 +9,7 @@ import { counterSettingsScenario } from './scenarios/counter-settings';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
+import { intlScenario } from './scenarios/intl';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
 import { kioskServicesScenario } from './scenarios/kiosk-services';
@@ -45,6 +46,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerOrdersScenario,
   kioskStatusScenario,
   counterSettingsScenario,
+  intlScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
