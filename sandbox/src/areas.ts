@@ -20,6 +20,7 @@ import { kioskHoursArea } from './routes/kiosk-hours';
 import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
+import { kioskRestockArea, kioskRestockControlsArea } from './routes/kiosk-restock';
 import { kioskServicesArea } from './routes/kiosk-services';
 import { kioskStatusArea } from './routes/kiosk-status';
 import { kioskArea, kioskTillControlsArea } from './routes/kiosk-till';
@@ -55,6 +56,8 @@ export const areas: readonly Area[] = [
   kioskAccountArea,
   kioskInventoryArea,
   kioskServicesArea,
+  kioskRestockArea,
+  kioskRestockControlsArea,
   kioskStatusArea,
   accountSettingsArea,
   mediaArea,

@@ -12,6 +12,7 @@ import { identityScenario } from './scenarios/identity';
 import { intlScenario } from './scenarios/intl';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
+import { kioskRestockScenario } from './scenarios/kiosk-restock';
 import { kioskServicesScenario } from './scenarios/kiosk-services';
 import { kioskStatusScenario } from './scenarios/kiosk-status';
 import { kioskShopScenario } from './scenarios/kiosk-shop';
@@ -47,6 +48,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskStatusScenario,
   counterSettingsScenario,
   intlScenario,
+  kioskRestockScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
