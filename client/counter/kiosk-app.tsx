@@ -10,6 +10,9 @@ import { KioskFrame } from './kiosk-frame';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
+import { BuyTab } from './restock/buy-tab';
+import { RestockCartView } from './restock/restock-cart';
+import { WalletApprovalsView } from './restock/wallet-approvals';
 import { ServicesView } from './services/services-view';
 import { StatusPosts } from './status/status-posts';
 
@@ -26,6 +29,9 @@ export default function KioskApp() {
           sell: <SellTab />,
           inventory: <InventoryTab status={<StatusPosts />} />,
           services: <ServicesView />,
+          buy: <BuyTab />,
+          hqcart: <RestockCartView />,
+          walletapprovals: <WalletApprovalsView />,
           terms: <TermsScreen />,
         }}
         counterTill={<CounterTill />}

@@ -15,8 +15,8 @@ export function typedPin(text: string): string {
 }
 
 /** The platform's own words for a refusal; anything that is not an answer reads as a wrong PIN. */
-export function pinFailureText(error: unknown): string {
-  return error instanceof ApiError ? errorMessage(error, 'Incorrect PIN') : 'Incorrect PIN';
+export function pinFailureText(error: unknown, fallback = 'Incorrect PIN'): string {
+  return error instanceof ApiError ? errorMessage(error, fallback) : fallback;
 }
 
 export interface PinSheetProps {
@@ -31,10 +31,24 @@ export interface PinSheetProps {
    * it there; a throw keeps the sheet open with the failure. The PIN is held only by the field.
    */
   onConfirm: (pin: string) => Promise<void>;
+  /** "Confirm" and "Verifying…" unless given. */
+  confirmLabel?: string;
+  busyLabel?: string;
+  /** The text of a failure that carries no message of the platform's; "Incorrect PIN" unless given. */
+  failureFallback?: string;
 }
 
 /** The account PIN asked before every points spend, card change and cash-out. */
-export function PinSheet({ open, title, message, onClose, onConfirm }: PinSheetProps) {
+export function PinSheet({
+  open,
+  title,
+  message,
+  onClose,
+  onConfirm,
+  confirmLabel = 'Confirm',
+  busyLabel = 'Verifying…',
+  failureFallback,
+}: PinSheetProps) {
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
@@ -53,7 +67,7 @@ export function PinSheet({ open, title, message, onClose, onConfirm }: PinSheetP
       await onConfirm(pin);
       setPin('');
     } catch (failure) {
-      setError(pinFailureText(failure));
+      setError(pinFailureText(failure, failureFallback));
     } finally {
       setBusy(false);
     }
@@ -90,9 +104,9 @@ export function PinSheet({ open, title, message, onClose, onConfirm }: PinSheetP
           type="submit"
           disabled={pin.length < PIN_MIN_DIGITS}
           busy={busy}
-          busyText="Verifying…"
+          busyText={busyLabel}
         >
-          Confirm
+          {confirmLabel}
         </Button>
       </form>
     </Sheet>
