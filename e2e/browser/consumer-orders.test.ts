@@ -28,7 +28,9 @@ test('the customer follows a delivery whose rider moves on the live map', async 
 
   const sheet = page.getByRole('dialog', { name: '🗺️ Track your delivery' });
   await expect(
-    sheet.getByText(/Your order is on its way to you · \d+(\.\d)? (m|km) away/),
+    sheet.getByText(
+      /Your order is on its way to you · (\d+(\.\d)? (m|km) away|[\d.]+ km by road · ~\d+ min)/,
+    ),
   ).toBeVisible();
   await expect(sheet).toContainText('© OpenStreetMap contributors · refreshes every 10 s');
   const rider = sheet.getByRole('img', { name: 'Rider' });

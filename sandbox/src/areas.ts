@@ -1,5 +1,7 @@
 import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
+import { agentDutyArea } from './routes/agent-duty';
+import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
 import { consumerAddressesArea } from './routes/consumer-addresses';
 import { consumerCheckoutArea, consumerCheckoutControlsArea } from './routes/consumer-checkout';
@@ -94,4 +96,7 @@ export const areas: readonly Area[] = [
   consumerOrdersControlsArea,
   intlArea,
   intlControlsArea,
+  agentDutyArea,
+  agentRunsArea,
+  agentRunControlsArea,
 ];

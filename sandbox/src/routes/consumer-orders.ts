@@ -2,7 +2,7 @@ import { Problem } from '../http/problem';
 import { ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { pageRequest } from '../http/validate';
 import type { Services } from '../services';
-import { customerCaller, NOT_A_CUSTOMER } from './consumer-home';
+import { customerCaller, distanceKm, NOT_A_CUSTOMER } from './consumer-home';
 import { isoNow } from './outlet-access';
 
 // The customer's deal deliveries and their live tracking; a test control moves the rider.
@@ -187,18 +187,44 @@ const routes: Route[] = [
     path: '/geo/route',
     access: 'user',
     summary:
-      'A road route through "lat,lng|lat,lng" points. The sandbox has no road data, so it answers unavailable and the client draws a straight line.',
+      'A route through "lat,lng|lat,lng" points. The sandbox has no road data, so each leg is the straight line, a third longer for the bends of the road, at 25 km/h.',
     accepts: 'points',
-    answers: { 200: '{ available false }', 422: 'points not two or more "lat,lng" pairs' },
+    answers: {
+      200: '{ available true, distanceKm, durationMin, legs [{ distanceKm, durationMin }], coordinates [[lng, lat]] }',
+      422: 'points not two or more "lat,lng" pairs',
+    },
     handle(ctx) {
       const points = (ctx.query.get('points') ?? '').split('|');
       const valid =
         points.length >= 2 && points.every((p) => /^-?\d+(\.\d+)?,-?\d+(\.\d+)?$/.test(p));
       if (!valid) throw Problem.validation(['points must be two or more "lat,lng" pairs.']);
-      return ok({ available: false });
+      return ok(straightRoute(points.map((p) => p.split(',').map(Number) as [number, number])));
     },
   },
 ];
+
+const ROAD_FACTOR = 4 / 3;
+const ROAD_SPEED_KMH = 25;
+
+/** A stand-in road route: straight legs, lengthened for the road's bends. */
+export function straightRoute(points: ReadonlyArray<[number, number]>) {
+  const round1 = (v: number) => Math.round(v * 10) / 10;
+  const legs = points.slice(1).map((to, i) => {
+    const from = points[i];
+    const km = distanceKm({ lat: from[0], lng: from[1] }, { lat: to[0], lng: to[1] }) * ROAD_FACTOR;
+    return {
+      distanceKm: round1(km),
+      durationMin: Math.max(1, Math.round((km / ROAD_SPEED_KMH) * 60)),
+    };
+  });
+  return {
+    available: true,
+    distanceKm: round1(legs.reduce((sum, leg) => sum + leg.distanceKm, 0)),
+    durationMin: legs.reduce((sum, leg) => sum + leg.durationMin, 0),
+    legs,
+    coordinates: points.map(([lat, lng]) => [lng, lat]),
+  };
+}
 
 const controls: Route[] = [
   {

@@ -2,6 +2,7 @@ import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
+import { agentDutyScenario } from './scenarios/agent-duty';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerHomeScenario } from './scenarios/consumer-home';
@@ -49,6 +50,7 @@ export const scenarios: readonly SeedScenario[] = [
   counterSettingsScenario,
   intlScenario,
   kioskRestockScenario,
+  agentDutyScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {

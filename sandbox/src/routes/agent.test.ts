@@ -1,0 +1,210 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { personas } from '../seed/personas';
+import { agentJobs } from '../seed/scenarios/agent-duty';
+import { consumerOrders } from '../seed/scenarios/consumer-orders';
+import { saritOutlet } from '../seed/scenarios/outlet-console';
+import { startHarness, type Harness } from '../test/harness';
+
+let h: Harness;
+let agent: string;
+
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(() => h.close());
+
+beforeEach(async () => {
+  await h.call('POST', '/_sandbox/reset');
+  agent = (await h.login(personas.groundAgent)).tokens.accessToken;
+});
+
+const call = (method: 'GET' | 'POST' | 'PATCH', path: string, body?: unknown) =>
+  h.call(method, path, { token: agent, body });
+const ids = async (path: string) =>
+  ((await call('GET', path)).body.data as Array<{ id: string }>).map((r) => r.id);
+
+describe('duty and the gates on offers', () => {
+  it('offers jobs only on duty with the agreement accepted, and tracks only on duty', async () => {
+    expect(await ids('/agent/deal-deliveries/available')).toEqual([]);
+    expect((await call('GET', '/agent/tracking-status')).body.data).toEqual({ active: false });
+    expect((await call('POST', '/agent/position', { lat: -1.29, lng: 36.8 })).status).toBe(409);
+
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    expect((await call('GET', '/agent/profile')).body.data).toMatchObject({
+      isOnDuty: true,
+      functions: ['delivery'],
+      maxWeightKg: 25,
+    });
+    expect((await call('GET', '/agent/tracking-status')).body.data).toEqual({ active: true });
+    expect(await ids('/agent/deal-deliveries/available')).toEqual([
+      saritOutlet.orders.readyWaiting,
+    ]);
+    expect(await ids('/agent/shop-runs/available')).toEqual([agentJobs.shopRunOffered]);
+
+    // A newer agreement stops new offers until it is accepted; a stale version is refused.
+    h.sandbox.services.db
+      .prepare(
+        "INSERT INTO agent_agreement_versions (version, summary, sections, published_at) VALUES ('2027-01', 'New', '[]', ?)",
+      )
+      .run(h.sandbox.services.now());
+    expect(await ids('/agent/hq-deliveries/available')).toEqual([]);
+    expect((await call('GET', '/agent/agreement')).body.data).toMatchObject({
+      version: '2027-01',
+      accepted: false,
+      acceptedVersion: agentJobs.agreementVersion,
+    });
+    expect((await call('POST', '/agent/agreement/accept', { version: '2026-11' })).status).toBe(
+      409,
+    );
+    expect((await call('POST', '/agent/agreement/accept', { version: '2027-01' })).status).toBe(
+      200,
+    );
+    expect(await ids('/agent/hq-deliveries/available')).toEqual([agentJobs.hqOffered]);
+  });
+
+  it('stops offers once the ID check is overdue', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    expect((await call('GET', '/agent/identity')).body.data).toMatchObject({
+      verified: false,
+      blocked: false,
+    });
+    h.sandbox.services.db
+      .prepare('UPDATE agent_profiles SET id_due_at = ? WHERE user_id = ?')
+      .run(h.sandbox.services.now() - 1, personas.groundAgent.userId);
+    expect((await call('GET', '/agent/identity')).body.data.blocked).toBe(true);
+    expect(await ids('/agent/shop-runs/available')).toEqual([]);
+    expect((await call('POST', `/agent/shop-runs/${agentJobs.shopRunOffered}/claim`)).status).toBe(
+      409,
+    );
+  });
+
+  it.each([
+    [{ maxWeightKg: 40 }, 200],
+    [{ maxWeightKg: 0 }, 422],
+    [{ maxWeightKg: '30' }, 422],
+    [{ maxWeightKg: 900 }, 422],
+  ])('weight limit %o answers %s', async (body, status) => {
+    expect((await call('PATCH', '/agent/weight-limit', body)).status).toBe(status);
+  });
+
+  it('refuses the agent routes to other roles', async () => {
+    const consumer = (await h.login(personas.consumer)).tokens.accessToken;
+    expect((await h.call('GET', '/agent/profile', { token: consumer })).status).toBe(403);
+  });
+});
+
+describe('position reports', () => {
+  it('keeps each report and moves the rider on the customer’s tracking map', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    expect((await call('POST', '/agent/position', { lat: 91, lng: 36.8 })).status).toBe(422);
+    expect((await call('POST', '/agent/position', { lat: -1.2701, lng: 36.8012 })).status).toBe(
+      200,
+    );
+    const cynthia = (await h.login(personas.consumer)).tokens.accessToken;
+    const track = await h.call('GET', `/consumer/deal-orders/${consumerOrders.onTheWay}/track`, {
+      token: cynthia,
+    });
+    expect(track.body.data.rider.position).toMatchObject({ lat: -1.2701, lng: 36.8012 });
+    const kept = h.sandbox.services.db
+      .prepare('SELECT COUNT(*) AS n FROM agent_positions WHERE user_id = ?')
+      .get(personas.groundAgent.userId) as { n: number };
+    expect(kept.n).toBe(1);
+  });
+});
+
+describe('runs', () => {
+  it('carries a deal run from the claim to the customer’s PIN and pays the agent', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    const id = saritOutlet.orders.readyWaiting;
+    const claimed = await call('POST', `/agent/deal-deliveries/${id}/claim`);
+    expect(claimed.body.data.status).toBe('ready');
+    const pin = claimed.body.data.pickupPin as string;
+    expect(pin).toMatch(/^\d{4}$/);
+    // Not handed over yet.
+    expect(
+      (await call('POST', `/agent/deal-deliveries/${id}/deliver`, { pin: '0000' })).status,
+    ).toBe(409);
+    const staff = (await h.login(personas.outletStaff)).tokens.accessToken;
+    await h.call('POST', `/outlet/deal-orders/${id}/accept`, { token: staff });
+    expect(
+      (await h.call('POST', `/outlet/deal-orders/${id}/handover`, { token: staff, body: { pin } }))
+        .status,
+    ).toBe(200);
+    const customerPin = (
+      h.sandbox.services.db
+        .prepare('SELECT delivery_pin FROM deal_orders WHERE id = ?')
+        .get(id) as {
+        delivery_pin: string;
+      }
+    ).delivery_pin;
+    const wrong = customerPin === '0000' ? '1111' : '0000';
+    const refused = await call('POST', `/agent/deal-deliveries/${id}/deliver`, { pin: wrong });
+    expect(refused.status).toBe(422);
+    expect(refused.body.errors[0]).toBe(
+      'That PIN is not right — ask the customer to read it again.',
+    );
+    const done = await call('POST', `/agent/deal-deliveries/${id}/deliver`, { pin: customerPin });
+    expect(done.body.data.status).toBe('delivered');
+    const dashboard = (await call('GET', '/agent/dashboard')).body.data;
+    expect(dashboard.today).toMatchObject({ deliveries: 1, pickups: 0 });
+    expect(dashboard.today.earnings).toBe(180);
+  });
+
+  it('does not offer a passed run again', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    await call('POST', `/agent/shop-runs/${agentJobs.shopRunOffered}/pass`);
+    expect(await ids('/agent/shop-runs/available')).toEqual([]);
+    expect((await call('POST', `/agent/shop-runs/${agentJobs.shopRunOffered}/claim`)).status).toBe(
+      404,
+    );
+  });
+
+  it('collects a partner delivery only once every supplier handed over, then drops it', async () => {
+    const id = agentJobs.hqTaken;
+    expect((await call('POST', `/agent/hq-deliveries/${id}/pickup`)).status).toBe(409);
+    const wrong = await call('POST', '/agent/supplier-orders/consume', {
+      supplierOrderId: 'spo-1',
+      pickupCode: '0000',
+    });
+    expect(wrong.status).toBe(422);
+    await call('POST', '/agent/supplier-orders/consume', {
+      supplierOrderId: 'spo-1',
+      pickupCode: agentJobs.supplierPin,
+    });
+    expect((await call('POST', `/agent/hq-deliveries/${id}/pickup`)).status).toBe(200);
+    expect((await call('POST', `/agent/hq-deliveries/${id}/dropoff`, {})).status).toBe(200);
+    expect(await ids('/agent/hq-deliveries')).toEqual([]);
+  });
+
+  it('hands age-restricted goods over only with the PIN and the age answer', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+    const id = agentJobs.hqOffered;
+    await call('POST', `/agent/hq-deliveries/${id}/accept`);
+    await call('POST', `/agent/hq-deliveries/${id}/pickup`);
+    const pin = agentJobs.hqCustomerPin;
+    expect((await call('POST', `/agent/hq-deliveries/${id}/dropoff`, { pin })).status).toBe(422);
+    expect(
+      (await call('POST', `/agent/hq-deliveries/${id}/dropoff`, { pin, recipientIsAdult: true }))
+        .status,
+    ).toBe(200);
+  });
+});
+
+describe('road route', () => {
+  it('answers straight legs lengthened for the road', async () => {
+    const answer = await call('GET', '/geo/route?points=-1.3,36.8|-1.29,36.8|-1.2,36.8');
+    expect(answer.body.data).toMatchObject({
+      available: true,
+      legs: [
+        { distanceKm: 1.5, durationMin: 4 },
+        { distanceKm: 13.3, durationMin: 32 },
+      ],
+      distanceKm: 14.8,
+      coordinates: [
+        [36.8, -1.3],
+        [36.8, -1.29],
+        [36.8, -1.2],
+      ],
+    });
+  });
+});
