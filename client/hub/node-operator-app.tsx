@@ -1,11 +1,6 @@
-import { CashOutWallet } from '../core/payments/cash-out-wallet';
-import { RoleFrame } from '../core/session/role-frame';
+import { HubFrame } from './hub-frame';
 
-/** The parcel hub app; its frame and tabs arrive with their own work, the staff wallet is here already. */
+/** The parcel hub console, for the operator of a node of the parcel network. */
 export default function NodeOperatorApp() {
-  return (
-    <RoleFrame title="Parcel hub">
-      <CashOutWallet />
-    </RoleFrame>
-  );
+  return <HubFrame />;
 }
