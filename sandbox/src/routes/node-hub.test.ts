@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { organisations, personas } from '../seed/personas';
-import { fleet, hubParcels, lanes } from '../seed/scenarios/parcel-hubs';
+import { fleet, hubParcels, lanes, riders } from '../seed/scenarios/parcel-hubs';
 import { startHarness, type Harness } from '../test/harness';
 import { carryToNode } from './parcel-network';
 
@@ -85,7 +85,7 @@ it("carries a consumer's parcel from the agent's pickup into the hub and out to 
   expect(carried.nodeName).toBe(organisations.westlandsHub.name);
   const incoming = (await get('/node/incoming')).body.data;
   expect(incoming.find((p: { trackingCode: string }) => p.trackingCode === code)).toMatchObject({
-    currentAgent: { code: 'AG-204' },
+    currentAgent: { code: 'AG-004' },
     destNeighborhood: { name: 'Karen' },
   });
 
@@ -192,13 +192,17 @@ describe('dispatch', () => {
   it('sends last-mile parcels to an on-duty agent as their delivery', async () => {
     const ids = await Promise.all(hubParcels.lastMile.map(parcelId));
     const agents = (await get('/node/agents/available')).body.data;
-    expect(agents).toEqual([
-      { id: personas.groundAgent.userId, code: 'AG-204', user: { fullName: 'David Kiprop' } },
-    ]);
+    // David is off duty until he says otherwise in his app.
+    expect(agents.map((a: { code: string }) => a.code)).toEqual(riders.map((r) => r.code));
+    expect(agents[0]).toEqual({
+      id: riders[0].userId,
+      code: riders[0].code,
+      user: { fullName: riders[0].fullName },
+    });
     const sent = await post('/node/dispatches', { parcelIds: ids, agentId: agents[0].id }, 'd1');
     expect(sent.body.data.dispatched).toBe(2);
     const parcel = await tracked(hubParcels.lastMile[0]);
-    expect(parcel).toMatchObject({ status: 'out_for_delivery', rider: { code: 'AG-204' } });
+    expect(parcel).toMatchObject({ status: 'out_for_delivery', rider: { code: riders[0].code } });
     const legs = h.sandbox.db
       .prepare(
         "SELECT COUNT(*) AS n FROM parcel_legs WHERE type = 'delivery' AND status = 'accepted'",
@@ -220,13 +224,18 @@ describe('dispatch', () => {
     expect(answer.status).toBe(status);
   });
 
-  it('refuses a dispatch with neither or both kinds of target', async () => {
+  it('refuses a dispatch to an agent off duty, or with neither or both kinds of target', async () => {
     const ids = [await parcelId(hubParcels.lastMile[0])];
     const neither = await post('/node/dispatches', { parcelIds: ids });
     expect(neither.status).toBe(422);
-    const both = await post('/node/dispatches', {
+    const offDuty = await post('/node/dispatches', {
       parcelIds: ids,
       agentId: personas.groundAgent.userId,
+    });
+    expect(offDuty.body.errors).toEqual(['AG-004 is off duty — pick an agent on duty.']);
+    const both = await post('/node/dispatches', {
+      parcelIds: ids,
+      agentId: riders[0].userId,
       routeId: lanes.toKaren.id,
       vehicleId: fleet.van.id,
     });

@@ -27,6 +27,9 @@ export const HOLD_REASONS = [
 export const RECEIVE_OUTCOMES = ['received', 'missing', 'damaged', 'other'] as const;
 type Outcome = (typeof RECEIVE_OUTCOMES)[number];
 
+/** Agents whose work includes deliveries (no functions listed means delivery only). */
+const DELIVERS = `(a.functions IS NULL OR EXISTS (SELECT 1 FROM json_each(a.functions) WHERE value = 'delivery'))`;
+
 const SHELF_STATUSES = ['at_node', 'awaiting_dispatch', 'held'];
 
 interface NodeCaller {
@@ -65,7 +68,7 @@ const PARCEL_SELECT = `SELECT p.id, p.tracking_code, p.status, p.receiver_name, 
     p.dest_neighborhood_id, d.name AS dest_name, a.code AS agent_code, p.hold_reason, p.hold_notes
   FROM parcels p
   LEFT JOIN neighborhoods d ON d.id = p.dest_neighborhood_id
-  LEFT JOIN field_agents a ON a.user_id = p.carrier_agent_id`;
+  LEFT JOIN agent_profiles a ON a.user_id = p.carrier_agent_id`;
 
 function parcelAnswer(row: HubParcelRow) {
   return {
@@ -506,8 +509,8 @@ export const nodeHubArea: Area = {
         nodeCaller(ctx);
         const rows = ctx.services.db
           .prepare(
-            `SELECT a.user_id, a.code, u.full_name FROM field_agents a JOIN users u ON u.id = a.user_id
-             WHERE a.on_duty = 1 ORDER BY a.code`,
+            `SELECT a.user_id, a.code, u.full_name FROM agent_profiles a JOIN users u ON u.id = a.user_id
+             WHERE a.is_on_duty = 1 AND a.status = 'active' AND ${DELIVERS} ORDER BY a.code`,
           )
           .all() as Array<{ user_id: string; code: string; full_name: string | null }>;
         return ok(
@@ -578,11 +581,19 @@ export const nodeHubArea: Area = {
         } else {
           const agent = db
             .prepare(
-              `SELECT a.user_id, a.code, a.on_duty, u.full_name, u.phone FROM field_agents a
-               JOIN users u ON u.id = a.user_id WHERE a.user_id = ?`,
+              `SELECT a.user_id, a.code, a.is_on_duty AS on_duty, u.full_name, u.phone,
+                 COALESCE(lower(a.vehicle_type_name), 'motorbike') AS vehicle FROM agent_profiles a
+               JOIN users u ON u.id = a.user_id WHERE a.user_id = ? AND ${DELIVERS}`,
             )
             .get(agentId) as
-            | { user_id: string; code: string; on_duty: number; full_name: string; phone: string }
+            | {
+                user_id: string;
+                code: string;
+                on_duty: number;
+                full_name: string;
+                phone: string;
+                vehicle: string;
+              }
             | undefined;
           if (!agent) throw Problem.notFound('Agent not found');
           if (agent.on_duty !== 1)
@@ -596,8 +607,8 @@ export const nodeHubArea: Area = {
             for (const row of rows) {
               db.prepare(
                 `UPDATE parcels SET status = 'out_for_delivery', node_id = NULL, carrier_agent_id = ?,
-                   rider_name = ?, rider_code = ?, rider_phone = ?, rider_vehicle = 'motorbike' WHERE id = ?`,
-              ).run(agent.user_id, agent.full_name, agent.code, agent.phone, row.id);
+                   rider_name = ?, rider_code = ?, rider_phone = ?, rider_vehicle = ? WHERE id = ?`,
+              ).run(agent.user_id, agent.full_name, agent.code, agent.phone, agent.vehicle, row.id);
               db.prepare(
                 `INSERT INTO parcel_legs (id, parcel_id, agent_id, type, status, node_id, created_at)
                  VALUES (?, ?, ?, 'delivery', 'accepted', ?, ?)`,

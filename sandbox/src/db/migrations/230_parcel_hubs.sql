@@ -1,18 +1,11 @@
 -- The parcel network between booking and the door: hubs (nodes) with the area they serve,
--- field agents who carry parcels to and from them, the fleet that runs between hubs, and
--- where each parcel is on that road.
+-- the fleet that runs between hubs, the legs field agents carry (their codes and duty are in
+-- agent_profiles), and where each parcel is on that road.
 
 -- A hub of the parcel network; the organisation of kind "hub" that its operator works for.
 CREATE TABLE parcel_nodes (
   org_id TEXT PRIMARY KEY REFERENCES organisations (id) ON DELETE CASCADE,
   neighborhood_id TEXT NOT NULL REFERENCES neighborhoods (id)
-);
-
--- A field agent's delivery identity: the code a hub sees and whether they are on duty.
-CREATE TABLE field_agents (
-  user_id TEXT PRIMARY KEY REFERENCES users (id) ON DELETE CASCADE,
-  code TEXT NOT NULL UNIQUE,
-  on_duty INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE fleet_vehicles (
@@ -33,7 +26,7 @@ CREATE TABLE fleet_routes (
 -- hub named by dropoff_node_id. An agent hands over against dropoff_pin; route_id is the lane
 -- a parcel at a hub leaves on next (or is travelling on).
 ALTER TABLE parcels ADD COLUMN node_id TEXT REFERENCES parcel_nodes (org_id);
-ALTER TABLE parcels ADD COLUMN carrier_agent_id TEXT REFERENCES field_agents (user_id);
+ALTER TABLE parcels ADD COLUMN carrier_agent_id TEXT REFERENCES users (id);
 ALTER TABLE parcels ADD COLUMN fleet_vehicle_id TEXT REFERENCES fleet_vehicles (id);
 ALTER TABLE parcels ADD COLUMN dropoff_node_id TEXT REFERENCES parcel_nodes (org_id);
 ALTER TABLE parcels ADD COLUMN dropoff_pin TEXT;
@@ -56,7 +49,7 @@ CREATE INDEX parcels_dropoff ON parcels (dropoff_node_id, status);
 CREATE TABLE parcel_legs (
   id TEXT PRIMARY KEY,
   parcel_id TEXT NOT NULL REFERENCES parcels (id) ON DELETE CASCADE,
-  agent_id TEXT NOT NULL REFERENCES field_agents (user_id),
+  agent_id TEXT NOT NULL REFERENCES users (id),
   type TEXT NOT NULL CHECK (type IN ('pickup', 'delivery')),
   status TEXT NOT NULL CHECK (status IN ('offered', 'accepted', 'declined', 'done', 'cancelled')),
   node_id TEXT REFERENCES parcel_nodes (org_id),

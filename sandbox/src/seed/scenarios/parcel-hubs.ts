@@ -31,7 +31,23 @@ export const lanes = {
   },
 } as const;
 
-export const AGENT_CODE = 'AG-204';
+/** Field agents on duty at Westlands for the last mile (David goes on duty in his own app). */
+export const riders = [
+  {
+    userId: 'user-rider-kevin',
+    phone: '+254700000031',
+    fullName: 'Kevin Mutai',
+    referralCode: 'KEVIN031',
+    code: 'AG-031',
+  },
+  {
+    userId: 'user-rider-lucy',
+    phone: '+254700000032',
+    fullName: 'Lucy Wambui',
+    referralCode: 'LUCYW032',
+    code: 'AG-032',
+  },
+] as const;
 
 /** Tracking codes (and drop-off PINs) the README and the tests refer to. */
 export const hubParcels = {
@@ -68,10 +84,22 @@ export const parcelHubsScenario: SeedScenario = {
       westlands: WESTLANDS,
       ...Object.fromEntries(Object.entries(otherHubs).map(([key, hub]) => [key, hub.id])),
     };
-    db.prepare('INSERT INTO field_agents (user_id, code, on_duty) VALUES (?, ?, 1)').run(
-      personas.groundAgent.userId,
-      AGENT_CODE,
-    );
+    // Riders on duty for the last mile; they have no sign-in of their own.
+    const createdAt = new Date(now).toISOString();
+    for (const rider of riders) {
+      db.prepare(
+        `INSERT INTO users (id, phone, full_name, pin_hash, referral_code, created_at)
+         VALUES (?, ?, ?, 'no-sign-in', ?, ?)`,
+      ).run(rider.userId, rider.phone, rider.fullName, rider.referralCode, createdAt);
+      db.prepare(
+        `INSERT INTO user_roles (id, user_id, role, activated, is_default, position, created_at)
+         VALUES (?, ?, 'ground_agent', 1, 1, 0, ?)`,
+      ).run(`role-${rider.userId}`, rider.userId, createdAt);
+      db.prepare(
+        `INSERT INTO agent_profiles (user_id, code, functions, is_on_duty, region_name, max_weight_kg)
+         VALUES (?, ?, '["delivery"]', 1, 'Nairobi West', 25)`,
+      ).run(rider.userId, rider.code);
+    }
     const vehicle = db.prepare(
       'INSERT INTO fleet_vehicles (id, registration, type) VALUES (?, ?, ?)',
     );
