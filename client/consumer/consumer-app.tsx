@@ -9,6 +9,7 @@ import { ParcelsTab } from './parcels-tab';
 import { OrdersView } from './orders/orders-view';
 import { StatusTab } from './status-tab';
 import { InstallmentsView } from './wallet/installments-view';
+import { ClaimTokenView, ReferralView, SavedCardsView } from './wallet/loyalty-views';
 import { RewardsView, WalletView } from './wallet/points-views';
 
 /** The consumer app. */
@@ -24,6 +25,9 @@ export default function ConsumerApp() {
         wallet: <WalletView />,
         rewards: <RewardsView />,
         installments: <InstallmentsView />,
+        'claim-token': <ClaimTokenView />,
+        referral: <ReferralView />,
+        cards: <SavedCardsView />,
         orders: <OrdersView />,
         invoices: <InvoicesView />,
       }}

@@ -1,4 +1,5 @@
 import { personas } from '../../sandbox/src/seed/personas';
+import { consumerLoyalty } from '../../sandbox/src/seed/scenarios/consumer-loyalty';
 import { consumerRewards } from '../../sandbox/src/seed/scenarios/consumer-rewards';
 import { expect, signIn, test } from './fixtures';
 
@@ -6,7 +7,7 @@ const cynthia = personas.consumer;
 
 test.use({ viewport: { width: 1300, height: 900 } });
 
-test('the customer reserves a reward with the PIN and pays a quarter of a Ruvasi plan', async ({
+test('the customer reserves a reward with the PIN, takes a sponsored reward, claims a token and pays a quarter of a Ruvasi plan', async ({
   page,
 }) => {
   await page.goto('/');
@@ -37,6 +38,21 @@ test('the customer reserves a reward with the PIN and pays a quarter of a Ruvasi
   await reserved.getByRole('button', { name: 'Done' }).click();
   await page.getByRole('button', { name: 'My redemptions' }).click();
   await expect(page.getByText("Pickup: Amina's Duka").first()).toBeVisible();
+
+  // The coffee house's welcome pack, taken in the app once.
+  const welcome = page.getByLabel('Welcome pack');
+  await welcome.getByRole('button', { name: 'Redeem now' }).click();
+  await expect(welcome.getByRole('status')).toHaveText('🎉 +100 points added!');
+
+  // A manufacturer token from a flour packet.
+  await page.getByRole('button', { name: 'Me', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Claim a token' }).click();
+  await page.getByLabel('Token code').fill(consumerLoyalty.freshToken.code);
+  await page.getByRole('button', { name: 'Claim token' }).click();
+  await expect(
+    page.getByText(`You earned ${consumerLoyalty.freshToken.points} points`),
+  ).toBeVisible();
+  await expect(page.getByText('Jogoo Maize Flour 2kg').last()).toBeVisible();
 
   // Ruvasi: a quarter of what is left on the phone plan.
   await page.getByRole('button', { name: 'Me', exact: true }).first().click();

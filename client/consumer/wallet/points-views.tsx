@@ -11,6 +11,8 @@ import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
 import { usePoints } from '../consumer-api';
+import { useContacts, type Contact } from './loyalty-api';
+import { PartnerPointsSection, SponsoredRewardsSection } from './loyalty-views';
 import {
   useCatalog,
   useNearbyRetailers,
@@ -144,6 +146,8 @@ export function RewardsView() {
           </Button>
         </div>
       </Card>
+      <PartnerPointsSection />
+      <SponsoredRewardsSection />
       <Switch
         label="Rewards"
         options={['Catalog', 'My redemptions'] as const}
@@ -379,12 +383,17 @@ function RedeemAtRetailerSheet({ onClose }: { onClose: () => void }) {
 function TransferSheet({ onClose }: { onClose: () => void }) {
   const balance = useBalance() ?? 0;
   const transfer = useTransfer();
+  const [tab, setTab] = useState<'Phone book' | 'Enter number'>('Phone book');
+  const contacts = useContacts(tab === 'Phone book');
+  const [contact, setContact] = useState<Contact | null>(null);
   const [phone, setPhone] = useState('+254');
   const [typed, setTyped] = useState('');
   const [asking, setAsking] = useState(false);
   const [sent, setSent] = useState<{ points: number; to: string } | null>(null);
   const points = pointsWithin(typed, balance);
-  const recipient = phone.trim() || 'recipient';
+  const byContact = tab === 'Phone book';
+  const recipient = (byContact ? contact?.name : phone.trim()) || 'recipient';
+  const onTawindo = (contacts.data?.data ?? []).filter((c) => !!c.linkedUserId);
 
   if (sent) {
     return (
@@ -402,14 +411,47 @@ function TransferSheet({ onClose }: { onClose: () => void }) {
     <>
       <Sheet title="Transfer points" onClose={onClose}>
         <div className="cw-view">
-          <Field label="Recipient phone">
-            <TextInput
-              type="tel"
-              placeholder="+2547…"
-              value={phone}
-              onChange={(event) => setPhone(event.target.value)}
-            />
-          </Field>
+          <Switch
+            label="Recipient"
+            options={['Phone book', 'Enter number'] as const}
+            value={tab}
+            onChange={setTab}
+          />
+          {!byContact ? (
+            <Field label="Recipient phone">
+              <TextInput
+                type="tel"
+                placeholder="+2547…"
+                value={phone}
+                onChange={(event) => setPhone(event.target.value)}
+              />
+            </Field>
+          ) : contacts.isPending ? (
+            <Spinner />
+          ) : onTawindo.length === 0 ? (
+            <EmptyText icon="contacts">
+              No Tawindo contacts saved — pick from your phone book or enter a number.
+            </EmptyText>
+          ) : (
+            <ul className="cw-rows" aria-label="Contacts">
+              {onTawindo.map((c) => (
+                <li key={c.id}>
+                  <button
+                    type="button"
+                    className="cw-row cw-row-button"
+                    aria-pressed={contact?.id === c.id}
+                    onClick={() => setContact(c)}
+                  >
+                    <span className="cw-row-main">
+                      <strong>{c.name}</strong>
+                      <span className="cw-muted">{c.phone}</span>
+                    </span>
+                    {contact?.id === c.id ? <Icon name="check" decorative /> : null}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
           <Field label={`Points to send (max ${formatNumber(balance)})`}>
             <TextInput
               inputMode="numeric"
@@ -418,7 +460,10 @@ function TransferSheet({ onClose }: { onClose: () => void }) {
               onChange={(event) => setTyped(event.target.value.replace(/\D/g, ''))}
             />
           </Field>
-          <Button disabled={!transferReady({ phone }, points)} onClick={() => setAsking(true)}>
+          <Button
+            disabled={!transferReady(byContact ? { contactId: contact?.id } : { phone }, points)}
+            onClick={() => setAsking(true)}
+          >
             Send with PIN
           </Button>
         </div>
@@ -429,7 +474,11 @@ function TransferSheet({ onClose }: { onClose: () => void }) {
           message={`Send ${formatNumber(points)} pts to ${recipient}.`}
           onClose={() => setAsking(false)}
           onConfirm={async (pin) => {
-            await transfer({ recipientPhone: phone.trim(), points, pin });
+            await transfer(
+              byContact && contact
+                ? { contactId: contact.id, points, pin }
+                : { recipientPhone: phone.trim(), points, pin },
+            );
             setAsking(false);
             setSent({ points, to: recipient });
           }}

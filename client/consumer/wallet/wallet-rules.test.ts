@@ -2,6 +2,10 @@ import { describe, expect, it } from 'vitest';
 import {
   barPercent,
   cardExpiryText,
+  cardTitle,
+  frequencyText,
+  sponsoredBenefit,
+  tokenCodeFromScan,
   catalogButton,
   daysToGo,
   payHint,
@@ -93,5 +97,35 @@ describe('saved cards', () => {
     [null, 2030, ''],
   ])('month %s year %s → "%s"', (month, year, text) => {
     expect(cardExpiryText(month, year)).toBe(text);
+  });
+});
+
+describe('loyalty texts', () => {
+  it.each([
+    ['https://tawindo.example/t/TW-7KQ2-M9XD', 'TW-7KQ2-M9XD'],
+    ['  TW-7KQ2-M9XD  ', 'TW-7KQ2-M9XD'],
+    // A link ending in "/" carries no code: nothing is claimed.
+    ['https://tawindo.example/t/', null],
+    ['   ', null],
+  ])('the scanned text %j claims %j', (text, code) => {
+    expect(tokenCodeFromScan(text)).toBe(code);
+  });
+
+  it.each([
+    [
+      { benefitPoints: 20, benefitProduct: 'Filter coffee', benefitProductQty: 1 },
+      '20 pts + 1× Filter coffee',
+    ],
+    [{ benefitPoints: 100, benefitProduct: null }, '100 pts'],
+    [{ benefitPoints: 0, benefitProduct: 'Tote', benefitProductQty: 2 }, '2× Tote'],
+  ])('a sponsored reward gives %j → %s', (reward, text) => {
+    expect(sponsoredBenefit(reward)).toBe(text);
+  });
+
+  it('writes frequencies with only the first underscore as a dash, and card titles', () => {
+    expect(frequencyText('one_time')).toBe('one-time');
+    expect(frequencyText('twice_a_week')).toBe('twice-a_week');
+    expect(cardTitle(null, '4242')).toBe('Card •••• 4242');
+    expect(cardTitle('Visa', '4242')).toBe('Visa •••• 4242');
   });
 });

@@ -82,3 +82,35 @@ export function cardExpiryText(month: number | null | undefined, year: number | 
 export function amountOf(value: Amount): number {
   return toAmount(value);
 }
+
+/**
+ * The code in a scanned token QR: the text after its last "/" (a link or the bare code).
+ * Blank (a link ending in "/") gives null, so nothing empty is sent.
+ */
+export function tokenCodeFromScan(text: string): string | null {
+  const code = text.trim().split('/').pop()?.trim() ?? '';
+  return code === '' ? null : code;
+}
+
+/** "one_time" → "one-time": only the first underscore becomes a dash. */
+export function frequencyText(frequency: string): string {
+  return frequency.replace('_', '-');
+}
+
+/** What a sponsored reward gives: "{points} pts" and/or "{qty}× {product}", joined by " + ". */
+export function sponsoredBenefit(reward: {
+  benefitPoints?: number | null;
+  benefitProduct?: string | null;
+  benefitProductQty?: number | null;
+}): string {
+  const parts: string[] = [];
+  if (reward.benefitPoints && reward.benefitPoints > 0) parts.push(`${reward.benefitPoints} pts`);
+  if (reward.benefitProduct)
+    parts.push(`${reward.benefitProductQty || 1}× ${reward.benefitProduct}`);
+  return parts.join(' + ');
+}
+
+/** "Visa •••• 4242", "Card •••• 4242" when the brand is unknown. */
+export function cardTitle(brand: string | null | undefined, last4: string | null | undefined) {
+  return `${brand || 'Card'} •••• ${last4 ?? ''}`;
+}

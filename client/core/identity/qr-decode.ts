@@ -6,9 +6,6 @@ import {
   RGBLuminanceSource,
 } from '@zxing/library';
 
-/** The widest frame handed to the decoder; larger camera frames are scaled down first. */
-export const QR_FRAME_MAX_WIDTH = 640;
-
 export interface Pixels {
   data: Uint8ClampedArray;
   width: number;
@@ -40,11 +37,5 @@ export function decodeQr(pixels: Pixels): string | null {
   }
 }
 
-/** The frame's size once scaled to at most 640 pixels wide. */
-export function scaledFrameSize(width: number, height: number): { width: number; height: number } {
-  const scale = Math.min(1, QR_FRAME_MAX_WIDTH / width);
-  return {
-    width: Math.max(1, Math.round(width * scale)),
-    height: Math.max(1, Math.round(height * scale)),
-  };
-}
+// The frame size lives apart from the decoder, so the scanner loads the decoder only when used.
+export { scaledFrameSize } from './qr-frame';

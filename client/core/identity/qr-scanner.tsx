@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Icon } from '../widgets/icon';
-import { scaledFrameSize } from './qr-decode';
+import { scaledFrameSize } from './qr-frame';
 import './identity.css';
 
 export const QR_ATTEMPT_MS = 250;
