@@ -1,5 +1,6 @@
 import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
+import { agentAssignmentsArea } from './routes/agent-assignments';
 import { agentDutyArea } from './routes/agent-duty';
 import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
@@ -97,6 +98,7 @@ export const areas: readonly Area[] = [
   intlArea,
   intlControlsArea,
   agentDutyArea,
+  agentAssignmentsArea,
   agentRunsArea,
   agentRunControlsArea,
 ];

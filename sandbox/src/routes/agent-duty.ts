@@ -73,9 +73,18 @@ export const agentDutyArea: Area = {
         const value = body.raw('isOnDuty');
         if (typeof value !== 'boolean') body.fail('isOnDuty must be true or false.');
         body.done();
-        ctx.services.db
-          .prepare('UPDATE agent_profiles SET is_on_duty = ? WHERE user_id = ?')
-          .run(value ? 1 : 0, caller.userId);
+        const { db } = ctx.services;
+        db.transaction(() => {
+          db.prepare('UPDATE agent_profiles SET is_on_duty = ? WHERE user_id = ?').run(
+            value ? 1 : 0,
+            caller.userId,
+          );
+          // Hubs dispatch last-mile parcels only to agents on duty.
+          db.prepare('UPDATE field_agents SET on_duty = ? WHERE user_id = ?').run(
+            value ? 1 : 0,
+            caller.userId,
+          );
+        })();
         return ok({ isOnDuty: value });
       },
     },
@@ -219,8 +228,7 @@ function currentLoadKg(db: import('../db/database').Db, userId: string): number 
   const row = db
     .prepare(
       `SELECT COALESCE(SUM(p.weight), 0) AS kg FROM parcels p
-       WHERE p.rider_code = (SELECT code FROM agent_profiles WHERE user_id = ?)
-         AND p.status IN ('in_transit', 'out_for_delivery')`,
+       WHERE p.carrier_agent_id = ? AND p.status IN ('in_transit', 'out_for_delivery')`,
     )
     .get(userId) as { kg: number };
   return Math.round(row.kg * 10) / 10;

@@ -14,6 +14,7 @@ import {
   recordPass,
   type AgentCaller,
 } from './agent-access';
+import { parcelStops } from './agent-assignments';
 import { isoNow, moveWallet } from './outlet-access';
 import { takeDealRun } from './outlet-orders';
 
@@ -338,7 +339,11 @@ export function agentStops(db: Db, userId: string) {
     trackingCode: string | null;
     parcels: number;
     trackingCodes: string[];
-  }> = [];
+  }> = parcelStops(db, userId).map((s) => ({
+    ...s,
+    parcels: 1,
+    trackingCodes: [s.trackingCode],
+  }));
   const deals = db
     .prepare(
       "SELECT * FROM deal_orders WHERE agent_user_id = ? AND status IN ('ready', 'dispatched') ORDER BY sequence",

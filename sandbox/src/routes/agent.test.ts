@@ -3,6 +3,8 @@ import { personas } from '../seed/personas';
 import { agentJobs } from '../seed/scenarios/agent-duty';
 import { consumerOrders } from '../seed/scenarios/consumer-orders';
 import { saritOutlet } from '../seed/scenarios/outlet-console';
+import { hubParcels } from '../seed/scenarios/parcel-hubs';
+import { seededParcels } from '../seed/scenarios/parcels';
 import { startHarness, type Harness } from '../test/harness';
 
 let h: Harness;
@@ -25,6 +27,7 @@ const ids = async (path: string) =>
 
 describe('duty and the gates on offers', () => {
   it('offers jobs only on duty with the agreement accepted, and tracks only on duty', async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: false, isOnline: false });
     expect(await ids('/agent/deal-deliveries/available')).toEqual([]);
     expect((await call('GET', '/agent/tracking-status')).body.data).toEqual({ active: false });
     expect((await call('POST', '/agent/position', { lat: -1.29, lng: 36.8 })).status).toBe(409);
@@ -206,5 +209,90 @@ describe('road route', () => {
         [36.8, -1.2],
       ],
     });
+  });
+});
+
+describe('parcel legs', () => {
+  const parcelId = (code: string) =>
+    (
+      h.sandbox.services.db.prepare('SELECT id FROM parcels WHERE tracking_code = ?').get(code) as {
+        id: string;
+      }
+    ).id;
+
+  it('offers a waiting parcel, collects it with the sender’s PIN and ID, and the hub takes it', async () => {
+    const offers = (await call('GET', '/agent/assignments?page=1&limit=20&status=offered')).body
+      .data;
+    expect(offers).toHaveLength(1);
+    expect(offers[0]).toMatchObject({
+      type: 'pickup',
+      parcel: { trackingCode: seededParcels.awaitingPickup, weight: 2 },
+    });
+    const id = offers[0].id as string;
+    await call('POST', `/agent/assignments/${id}/accept`);
+    // Cynthia's ID was verified but never seen in person: the agent types its number.
+    expect((await call('GET', `/agent/assignments/${id}/identity`)).body.data).toEqual({
+      needs: 'check',
+      documentLabel: 'National ID',
+    });
+    const pickup = (body: unknown) => call('POST', `/agent/assignments/${id}/pickup`, body);
+    expect((await pickup({ pin: '0000', idNumber: '31234567' })).body.errors).toEqual([
+      'That PIN is not right — ask the sender to read it again.',
+    ]);
+    expect((await pickup({ pin: '4333', idNumber: '99999999' })).body.errors).toEqual([
+      'That ID number does not match the one they sent us.',
+    ]);
+    const collected = (await pickup({ pin: '4333', idNumber: '31234567' })).body.data;
+    expect(collected.type).toBe('hub_dropoff');
+    expect(collected.dropOff.nodeName).toBeTruthy();
+    expect(collected.dropOff.pin).toMatch(/^\d{4}$/);
+    expect((await call('GET', `/agent/assignments/${id}/identity`)).body.data.needs).toBe(
+      'nothing',
+    );
+  });
+
+  it('delivers a last-mile parcel a hub dispatched, against the PIN texted to the recipient', async () => {
+    const hub = (await h.login(personas.nodeOperator)).tokens.accessToken;
+    const code = hubParcels.lastMile[0];
+    const dispatched = await h.call('POST', '/node/dispatches', {
+      token: hub,
+      body: { parcelIds: [parcelId(code)], agentId: personas.groundAgent.userId },
+    });
+    expect(dispatched.status).toBe(201);
+    const legs = (await call('GET', '/agent/assignments?page=1&limit=20&status=accepted')).body
+      .data as Array<{ id: string; type: string; parcel: { trackingCode: string } }>;
+    const leg = legs.find((l) => l.parcel.trackingCode === code)!;
+    expect(leg.type).toBe('delivery');
+    const phone = (
+      h.sandbox.services.db
+        .prepare('SELECT receiver_phone FROM parcels WHERE tracking_code = ?')
+        .get(code) as {
+        receiver_phone: string;
+      }
+    ).receiver_phone;
+    const texted = await h.call(
+      'GET',
+      `/_sandbox/otp?phone=${encodeURIComponent(phone)}&purpose=parcel_delivery`,
+    );
+    const pin = texted.body.data.code as string;
+    const need = (await call('GET', `/agent/assignments/${leg.id}/identity`)).body.data.needs;
+    const id = need === 'record' ? { idNumber: '12345678', idName: 'JOHN DOE' } : {};
+    const wrong = pin === '0000' ? '1111' : '0000';
+    expect(
+      (await call('POST', `/agent/assignments/${leg.id}/deliver`, { pin: wrong, ...id })).status,
+    ).toBe(422);
+    expect(
+      (await call('POST', `/agent/assignments/${leg.id}/deliver`, { pin, ...id })).status,
+    ).toBe(200);
+    const row = h.sandbox.services.db
+      .prepare('SELECT status FROM parcels WHERE tracking_code = ?')
+      .get(code) as { status: string };
+    expect(row.status).toBe('delivered');
+    expect((await call('GET', '/agent/dashboard')).body.data.today.deliveries).toBe(1);
+  });
+
+  it('does not offer a parcel heavier than the agent carries', async () => {
+    await call('PATCH', '/agent/weight-limit', { maxWeightKg: 1.5 });
+    expect((await call('GET', '/agent/assignments?status=offered')).body.data).toEqual([]);
   });
 });

@@ -1,6 +1,7 @@
-import { agentCodeOf } from '../../routes/agent-access';
 import { organisations, personas } from '../personas';
 import type { SeedScenario } from '../scenario';
+import { AGENT_CODE, hubParcels } from './parcel-hubs';
+import { seededParcels } from './parcels';
 
 const HOUR = 60 * 60 * 1000;
 const DAY = 24 * HOUR;
@@ -43,14 +44,28 @@ const AGREEMENT_SECTIONS = [
 export const agentDutyScenario: SeedScenario = {
   name: 'agent-duty',
   description:
-    'David (field agent) delivers: a profile with a motorbike and a 25 kg trip limit, the agent agreement (accepted), his ID due in two days, an outlet run and a partner delivery offered, and one of each taken.',
+    'David (field agent) delivers, on duty: a profile with a motorbike and a 25 kg trip limit, the agent agreement (accepted), his ID due in two days, an outlet run and a partner delivery offered, and one of each taken.',
   seed({ db, now }) {
     const david = personas.groundAgent;
     db.prepare(
       `INSERT INTO agent_profiles (user_id, code, status, functions, is_on_duty, region_name, rating, max_weight_kg,
          vehicle_type_name, vehicle_description, vehicle_registration, vehicle_silhouette, id_due_at)
-       VALUES (?, ?, 'active', '["delivery"]', 0, 'Nairobi West', 4.7, 25, 'Motorbike', 'Red TVS Star', 'KMFA 123B', '🏍️', ?)`,
-    ).run(david.userId, agentCodeOf(david.referralCode), now + 2 * DAY);
+       VALUES (?, ?, 'active', '["delivery"]', 1, 'Nairobi West', 4.7, 25, 'Motorbike', 'Red TVS Star', 'KMFA 123B', '🏍️', ?)`,
+    ).run(david.userId, AGENT_CODE, now + 2 * DAY);
+    // The parcel waiting for its agent has a GPS pin at the sender's gate.
+    db.prepare('UPDATE parcels SET origin_lat = ?, origin_lng = ? WHERE tracking_code = ?').run(
+      -1.2925,
+      36.7871,
+      seededParcels.awaitingPickup,
+    );
+
+    // The parcels David carries to Westlands are his accepted pickup legs, now hub drop-offs.
+    for (const incoming of hubParcels.incoming) {
+      db.prepare(
+        `INSERT INTO parcel_legs (id, parcel_id, agent_id, type, status, node_id, created_at)
+         SELECT ?, id, ?, 'pickup', 'accepted', NULL, ? FROM parcels WHERE tracking_code = ?`,
+      ).run(`leg-${incoming.code}`, david.userId, now - 2 * HOUR, incoming.code);
+    }
 
     const version = db.prepare(
       'INSERT INTO agent_agreement_versions (version, summary, sections, published_at) VALUES (?, ?, ?, ?)',
