@@ -49,15 +49,8 @@ export function agentCaller(ctx: RouteContext): AgentCaller {
   if (!row || row.role !== 'ground_agent') throw Problem.forbidden(NOT_AN_AGENT);
   const profile = agentProfile(db, auth.userId);
   if (profile) return { userId: auth.userId, fullName: row.full_name, code: profile.code };
-  // The parcel network may know the agent already; hubs and customers see that code.
-  const known = db.prepare('SELECT code FROM field_agents WHERE user_id = ?').get(auth.userId) as
-    { code: string } | undefined;
-  const code = known?.code ?? agentCodeOf(row.referral_code);
+  const code = agentCodeOf(row.referral_code);
   db.prepare('INSERT INTO agent_profiles (user_id, code) VALUES (?, ?)').run(auth.userId, code);
-  db.prepare('INSERT OR IGNORE INTO field_agents (user_id, code, on_duty) VALUES (?, ?, 0)').run(
-    auth.userId,
-    code,
-  );
   return { userId: auth.userId, fullName: row.full_name, code };
 }
 

@@ -73,18 +73,10 @@ export const agentDutyArea: Area = {
         const value = body.raw('isOnDuty');
         if (typeof value !== 'boolean') body.fail('isOnDuty must be true or false.');
         body.done();
-        const { db } = ctx.services;
-        db.transaction(() => {
-          db.prepare('UPDATE agent_profiles SET is_on_duty = ? WHERE user_id = ?').run(
-            value ? 1 : 0,
-            caller.userId,
-          );
-          // Hubs dispatch last-mile parcels only to agents on duty.
-          db.prepare('UPDATE field_agents SET on_duty = ? WHERE user_id = ?').run(
-            value ? 1 : 0,
-            caller.userId,
-          );
-        })();
+        // Hubs dispatch last-mile parcels only to agents on duty.
+        ctx.services.db
+          .prepare('UPDATE agent_profiles SET is_on_duty = ? WHERE user_id = ?')
+          .run(value ? 1 : 0, caller.userId);
         return ok({ isOnDuty: value });
       },
     },

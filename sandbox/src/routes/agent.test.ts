@@ -213,6 +213,9 @@ describe('road route', () => {
 });
 
 describe('parcel legs', () => {
+  beforeEach(async () => {
+    await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
+  });
   const parcelId = (code: string) =>
     (
       h.sandbox.services.db.prepare('SELECT id FROM parcels WHERE tracking_code = ?').get(code) as {

@@ -1,6 +1,7 @@
 import { organisations, personas } from '../personas';
 import type { SeedScenario } from '../scenario';
-import { AGENT_CODE, hubParcels } from './parcel-hubs';
+import { agentCodeOf } from '../../routes/agent-access';
+import { hubParcels } from './parcel-hubs';
 import { seededParcels } from './parcels';
 
 const HOUR = 60 * 60 * 1000;
@@ -44,14 +45,14 @@ const AGREEMENT_SECTIONS = [
 export const agentDutyScenario: SeedScenario = {
   name: 'agent-duty',
   description:
-    'David (field agent) delivers, on duty: a profile with a motorbike and a 25 kg trip limit, the agent agreement (accepted), his ID due in two days, an outlet run and a partner delivery offered, and one of each taken.',
+    'David (field agent) delivers, off duty until he goes on: a profile with a motorbike and a 25 kg trip limit, the agent agreement (accepted), his ID due in two days, an outlet run and a partner delivery offered, and one of each taken.',
   seed({ db, now }) {
     const david = personas.groundAgent;
     db.prepare(
       `INSERT INTO agent_profiles (user_id, code, status, functions, is_on_duty, region_name, rating, max_weight_kg,
          vehicle_type_name, vehicle_description, vehicle_registration, vehicle_silhouette, id_due_at)
-       VALUES (?, ?, 'active', '["delivery"]', 1, 'Nairobi West', 4.7, 25, 'Motorbike', 'Red TVS Star', 'KMFA 123B', '🏍️', ?)`,
-    ).run(david.userId, AGENT_CODE, now + 2 * DAY);
+       VALUES (?, ?, 'active', '["delivery"]', 0, 'Nairobi West', 4.7, 25, 'Motorbike', 'Red TVS Star', 'KMFA 123B', '🏍️', ?)`,
+    ).run(david.userId, agentCodeOf(david.referralCode), now + 2 * DAY);
     // The parcel waiting for its agent has a GPS pin at the sender's gate.
     db.prepare('UPDATE parcels SET origin_lat = ?, origin_lng = ? WHERE tracking_code = ?').run(
       -1.2925,
