@@ -23,6 +23,10 @@ import { kioskHoursArea } from './routes/kiosk-hours';
 import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
 import { kioskInventoryArea } from './routes/kiosk-inventory';
+import {
+  kioskCustomerOrdersArea,
+  kioskCustomerOrdersControlsArea,
+} from './routes/kiosk-customer-orders';
 import { kioskRestockArea, kioskRestockControlsArea } from './routes/kiosk-restock';
 import { kioskServicesArea } from './routes/kiosk-services';
 import { kioskStatusArea } from './routes/kiosk-status';
@@ -60,6 +64,8 @@ export const areas: readonly Area[] = [
   kioskInventoryArea,
   kioskServicesArea,
   kioskRestockArea,
+  kioskCustomerOrdersArea,
+  kioskCustomerOrdersControlsArea,
   kioskRestockControlsArea,
   kioskStatusArea,
   accountSettingsArea,

@@ -4,6 +4,12 @@ import { Problem } from '../http/problem';
 import { ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { BodyReader, pageRequest } from '../http/validate';
 import { userUsername } from '../auth/usernames';
+import {
+  CUSTOMER_ORDER_SELECT,
+  CUSTOMER_ORDER_SHAPE,
+  customerOrderView,
+  type CustomerOrderRow,
+} from './kiosk-customer-orders';
 import { NOT_A_COUNTER, kioskCaller, type KioskCaller } from './kiosk-access';
 
 /** A team member counts as signed in when a live session of theirs was used this recently. */
@@ -47,18 +53,6 @@ function pageOf<Row>(
     .prepare(`SELECT * FROM ${table} WHERE ${where} ORDER BY created_at DESC, id LIMIT ? OFFSET ?`)
     .all(...params, request.perPage, (request.page - 1) * request.perPage) as Row[];
   return { rows, meta: { pagination: { total, page: request.page, perPage: request.perPage } } };
-}
-
-interface OrderRow {
-  id: string;
-  consumer_name: string;
-  consumer_phone: string;
-  status: string;
-  delivery_method: string;
-  items: string;
-  total: number;
-  delivery_address: string | null;
-  created_at: string;
 }
 
 interface RedemptionRow {
@@ -199,32 +193,24 @@ const homeRoutes: Route[] = [
     accepts:
       'page?, limit?, status? (pending | processing | ready | dispatched | completed | declined | cancelled)',
     answers: {
-      200: 'list of { id, status, deliveryMethod, consumer { fullName, phone }, items [{ qty, itemName }], total, deliveryAddress, destNeighborhood, createdAt }',
+      200: `list of ${CUSTOMER_ORDER_SHAPE}`,
       403: NOT_A_COUNTER,
       422: 'an unknown status',
     },
     handle(ctx) {
       const caller = kioskCaller(ctx);
       const status = statusFilter(ctx, ORDER_STATUSES);
-      const { rows, meta } = pageOf<OrderRow>(
-        ctx.services.db,
+      const { db } = ctx.services;
+      const { rows, meta } = pageOf<{ id: string }>(
+        db,
         'kiosk_orders',
         caller,
         status,
         pageRequest(ctx.query, 30),
       );
+      const byId = db.prepare(`${CUSTOMER_ORDER_SELECT} WHERE k.id = ?`);
       return {
-        data: rows.map((o) => ({
-          id: o.id,
-          status: o.status,
-          deliveryMethod: o.delivery_method,
-          consumer: { fullName: o.consumer_name, phone: o.consumer_phone },
-          items: JSON.parse(o.items) as unknown[],
-          total: o.total,
-          deliveryAddress: o.delivery_address,
-          destNeighborhood: null,
-          createdAt: o.created_at,
-        })),
+        data: rows.map((o) => customerOrderView(byId.get(o.id) as CustomerOrderRow)),
         meta,
       };
     },

@@ -13,6 +13,7 @@ import { identityScenario } from './scenarios/identity';
 import { intlScenario } from './scenarios/intl';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
+import { kioskCustomerOrdersScenario } from './scenarios/kiosk-customer-orders';
 import { kioskRestockScenario } from './scenarios/kiosk-restock';
 import { kioskServicesScenario } from './scenarios/kiosk-services';
 import { kioskStatusScenario } from './scenarios/kiosk-status';
@@ -51,6 +52,7 @@ export const scenarios: readonly SeedScenario[] = [
   intlScenario,
   kioskRestockScenario,
   agentDutyScenario,
+  kioskCustomerOrdersScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
