@@ -10,6 +10,8 @@ import { KioskFrame } from './kiosk-frame';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
+import { CustomerOrdersView } from './orders/customer-orders-view';
+import { PointRedemptionsView } from './orders/point-redemptions-view';
 import { BuyTab } from './restock/buy-tab';
 import { RestockCartView } from './restock/restock-cart';
 import { WalletApprovalsView } from './restock/wallet-approvals';
@@ -30,6 +32,8 @@ export default function KioskApp() {
           inventory: <InventoryTab status={<StatusPosts />} />,
           services: <ServicesView />,
           buy: <BuyTab />,
+          orders: <CustomerOrdersView />,
+          redeem: <PointRedemptionsView />,
           hqcart: <RestockCartView />,
           walletapprovals: <WalletApprovalsView />,
           terms: <TermsScreen />,
