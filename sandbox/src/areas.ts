@@ -13,6 +13,10 @@ import {
 } from './routes/consumer-installments';
 import { consumerLoyaltyArea } from './routes/consumer-loyalty';
 import { consumerPointsArea } from './routes/consumer-points';
+import {
+  consumerOrderListsArea,
+  consumerOrderListsControlsArea,
+} from './routes/consumer-order-lists';
 import { consumerOrdersArea, consumerOrdersControlsArea } from './routes/consumer-orders';
 import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
@@ -101,6 +105,8 @@ export const areas: readonly Area[] = [
   consumerInstallmentsControlsArea,
   consumerOrdersArea,
   consumerOrdersControlsArea,
+  consumerOrderListsArea,
+  consumerOrderListsControlsArea,
   intlArea,
   intlControlsArea,
   agentDutyArea,

@@ -353,7 +353,7 @@ function combinedQuote(db: Db, ctx: RouteContext): { quote: CombinedQuote; dest:
 
 // ---- orders and their payments ----
 
-interface OrderRow {
+export interface OrderRow {
   id: string;
   code: string;
   user_id: string;
@@ -460,7 +460,10 @@ function markFailed(services: Services, order: OrderRow, payment: PaymentRow): v
 }
 
 /** Brings a payment up to date: a card charge that landed, or a prompt nobody answered. */
-function refresh(services: Services, order: OrderRow): { order: OrderRow; payment?: PaymentRow } {
+export function refresh(
+  services: Services,
+  order: OrderRow,
+): { order: OrderRow; payment?: PaymentRow } {
   const { db } = services;
   const payment = paymentOf(db, order.id);
   if (!payment || order.status !== 'awaiting_payment' || payment.status !== 'pending') {

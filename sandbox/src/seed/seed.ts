@@ -5,6 +5,7 @@ import { accountsScenario } from './scenarios/accounts';
 import { agentDutyScenario } from './scenarios/agent-duty';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
+import { consumerOrderListsScenario } from './scenarios/consumer-order-lists';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
@@ -47,6 +48,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerRewardsScenario,
   consumerLoyaltyScenario,
   consumerOrdersScenario,
+  consumerOrderListsScenario,
   kioskStatusScenario,
   counterSettingsScenario,
   intlScenario,

@@ -1,0 +1,91 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { personas } from '../seed/personas';
+import { consumerOrderLists } from '../seed/scenarios/consumer-order-lists';
+import { startHarness, type Harness } from '../test/harness';
+
+let h: Harness;
+let token: string;
+beforeEach(async () => {
+  h = await startHarness({ controls: true });
+  token = (await h.login(personas.consumer)).tokens.accessToken;
+});
+afterEach(() => h.close());
+
+const get = (path: string, bearer = token) => h.call('GET', path, { token: bearer });
+const db = () => h.sandbox.db;
+
+describe("the customer's outlet orders", () => {
+  it('follow the counter once paid, and read unpaid and failed payments apart', async () => {
+    db().prepare("UPDATE kiosk_orders SET status = 'ready' WHERE id = 'ord-ad-0998'").run();
+    db()
+      .prepare("UPDATE consumer_orders SET status = 'awaiting_payment' WHERE id = 'ord-ad-1001'")
+      .run();
+    db().prepare("UPDATE consumer_orders SET status = 'failed' WHERE id = 'ord-hc-2001'").run();
+    const list = (await get('/orders')).body.data as Array<Record<string, unknown>>;
+    const byId = Object.fromEntries(list.map((o) => [o.id, o]));
+    expect(byId['ord-ad-0998']).toMatchObject({
+      status: 'ready',
+      feePaymentStatus: 'paid',
+      kiosk: { name: "Amina's Duka" },
+      items: [{ qty: 1, itemName: 'Maize flour 2kg' }],
+    });
+    expect(byId['ord-ad-1001']).toMatchObject({ status: 'pending', feePaymentStatus: 'pending' });
+    expect(byId['ord-hc-2001']).toMatchObject({ status: 'pending', feePaymentStatus: 'failed' });
+    // Another customer's orders never show.
+    expect(list.every((o) => String(o.id).startsWith('ord-'))).toBe(true);
+    const hassan = (await h.login(personas.twoRoles)).tokens.accessToken;
+    expect((await get('/orders', hassan)).body.data).toEqual([]);
+    expect((await get('/orders/ord-ad-0998/track', hassan)).status).toBe(404);
+  });
+
+  it('removes only a finished order, on the customer’s side only', async () => {
+    const remove = (id: string) => h.call('DELETE', `/orders/${id}`, { token });
+    expect((await remove('ord-ad-0998')).status).toBe(409);
+    db().prepare("UPDATE kiosk_orders SET status = 'completed' WHERE id = 'ord-ad-0998'").run();
+    expect((await remove('ord-ad-0998')).status).toBe(204);
+    const ids = ((await get('/orders')).body.data as Array<{ id: string }>).map((o) => o.id);
+    expect(ids).not.toContain('ord-ad-0998');
+    expect(db().prepare("SELECT 1 FROM kiosk_orders WHERE id = 'ord-ad-0998'").get()).toBeTruthy();
+  });
+
+  it('gives a receipt file of the order', async () => {
+    const response = await fetch(`${h.base}/orders/ord-ad-1001/receipt`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    expect(response.headers.get('content-disposition')).toContain('receipt-TW-AD-1001.txt');
+    const text = await response.text();
+    expect(text).toContain('2 x Sugar 1kg');
+    expect(text).toContain('Total      KES 660.00');
+  });
+});
+
+describe("the customer's warehouse orders", () => {
+  it('list with their progress and a kept collection PIN, moved on by the control', async () => {
+    const list = async () =>
+      Object.fromEntries(
+        ((await get('/consumer/hq-orders')).body.data as Array<Record<string, unknown>>).map(
+          (o) => [o.id, o],
+        ),
+      );
+    const first = await list();
+    expect(first[consumerOrderLists.preparing]).toMatchObject({
+      status: 'processing',
+      deliveryType: 'agent_delivery',
+      destNeighborhood: { name: 'Kilimani' },
+      items: [{ qty: 2, price: 210, inventory: { name: 'Jogoo Maize Flour 2kg' } }],
+    });
+    const pin = first[consumerOrderLists.withRider].deliveryPin;
+    expect(pin).toMatch(/^\d{4}$/);
+    expect((await list())[consumerOrderLists.withRider].deliveryPin).toBe(pin);
+    const moved = await h.call(
+      'POST',
+      `/_sandbox/hq-orders/${consumerOrderLists.preparing}/progress`,
+      {
+        body: { status: 'delivered' },
+      },
+    );
+    expect(moved.status).toBe(200);
+    const track = await get(`/consumer/hq-orders/${consumerOrderLists.preparing}/track`);
+    expect(track.body.data).toMatchObject({ status: 'delivered', stage: 'delivered' });
+  });
+});
