@@ -59,6 +59,9 @@ describe('test controls', () => {
   it('resets to the demo data: new accounts, sessions and settings are gone', async () => {
     const h = await start();
     const { tokens } = await h.login(personas.consumer);
+    const users = () =>
+      h.sandbox.db.prepare('SELECT COUNT(*) AS n FROM users').get() as { n: number };
+    const seeded = users().n;
     await h.call('PUT', '/_sandbox/settings', { body: { accessTokenTtlSeconds: 5 } });
     await h.call('POST', '/auth/register', {
       body: { phone: '+254711000111', fullName: 'Temp', acceptTerms: true },
@@ -68,8 +71,9 @@ describe('test controls', () => {
     expect((await h.call('GET', '/me', { token: tokens.accessToken })).status).toBe(401);
     expect((await h.call('GET', '/_sandbox/otp?phone=%2B254711000111')).status).toBe(404);
     expect((await h.call('GET', '/_sandbox/settings')).body.data.accessTokenTtlSeconds).toBe(900);
-    const count = h.sandbox.db.prepare('SELECT COUNT(*) AS n FROM users').get() as { n: number };
-    expect(count.n).toBe(Object.keys(personas).length);
+    // Every demo account is back, and only those.
+    expect(users().n).toBe(seeded);
+    expect(users().n).toBeGreaterThanOrEqual(Object.keys(personas).length);
   });
 
   it('shortens the access token lifetime on request', async () => {

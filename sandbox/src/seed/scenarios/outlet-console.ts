@@ -20,8 +20,11 @@ export const saritOutlet = {
   orgId: ORG,
   partner: PARTNER,
   allocationRemaining: 5_000,
-  /** Cynthia's points from the ledger (she has no counter sales in the seed). */
-  cynthiaPoints: 1_250,
+  /**
+   * Cynthia's points from the ledger (she has no counter sales in the seed): this scenario's,
+   * plus a claimed token (50) and a referral (100) from the loyalty scenario.
+   */
+  cynthiaPoints: 1_400,
   walletBalance: 18_450,
   deals: {
     latte: 'pdl-latte-croissant',
