@@ -28,6 +28,7 @@ import {
   usePendingLocationCopy,
 } from './location';
 import { feedZone, zoneKey } from './location-rules';
+import { TwinLauncher } from './helper/twin-sheet';
 import { StatusCover } from './status-cover';
 import './consumer-frame.css';
 
@@ -179,8 +180,8 @@ function HotDeals({
 }
 
 /**
- * Home: the place, search, the four ways in, what is on show nearby and the hot deals. (The
- * shopping helper's launcher joins it with the helper.)
+ * Home: the place, search, the four ways in, what is on show nearby, the hot deals and the
+ * shopping helper's launcher.
  */
 export function ConsumerHome({ prompt }: { prompt?: ReactNode }) {
   const api = useApiClient();
@@ -221,6 +222,7 @@ export function ConsumerHome({ prompt }: { prompt?: ReactNode }) {
       </div>
       <AvailableStrip />
       <HotDeals onOpenDeal={openDeal} />
+      <TwinLauncher />
       {locating ? (
         <LocationSheet profile={profile.data} onClose={() => setLocating(false)} />
       ) : null}

@@ -20,6 +20,7 @@ import {
 import { consumerOrdersArea, consumerOrdersControlsArea } from './routes/consumer-orders';
 import { consumerSearchArea } from './routes/consumer-search';
 import { consumerStatusArea } from './routes/consumer-status';
+import { consumerTwinArea } from './routes/consumer-twin';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskAccountArea } from './routes/kiosk-account';
@@ -113,4 +114,5 @@ export const areas: readonly Area[] = [
   agentAssignmentsArea,
   agentRunsArea,
   agentRunControlsArea,
+  consumerTwinArea,
 ];
