@@ -16,6 +16,10 @@ import { BuyTab } from './restock/buy-tab';
 import { RestockCartView } from './restock/restock-cart';
 import { WalletApprovalsView } from './restock/wallet-approvals';
 import { ServicesView } from './services/services-view';
+import { AgreementGate, AgreementView } from './standing/agreement';
+import { PromotionsView } from './standing/promotions-view';
+import { RedeemTokenButton } from './standing/token-redeem';
+import { VisitsView } from './standing/visits-view';
 import { StatusPosts } from './status/status-posts';
 
 /**
@@ -28,8 +32,21 @@ export default function KioskApp() {
     <SaleEngineProvider scope={mirrorScope(profile)}>
       <KioskFrame
         views={{
-          sell: <SellTab />,
-          inventory: <InventoryTab status={<StatusPosts />} />,
+          sell: (
+            <AgreementGate what="the till opens">
+              <SellTab />
+            </AgreementGate>
+          ),
+          inventory: (
+            <InventoryTab
+              status={<StatusPosts />}
+              promos={<PromotionsView />}
+              top={<RedeemTokenButton />}
+            />
+          ),
+          agreement: <AgreementView />,
+          campaigns: <PromotionsView />,
+          campaignvisits: <VisitsView />,
           services: <ServicesView />,
           buy: <BuyTab />,
           orders: <CustomerOrdersView />,
@@ -38,7 +55,11 @@ export default function KioskApp() {
           walletapprovals: <WalletApprovalsView />,
           terms: <TermsScreen />,
         }}
-        counterTill={<CounterTill />}
+        counterTill={
+          <AgreementGate what="the till opens">
+            <CounterTill />
+          </AgreementGate>
+        }
         settings={(navigate) => (
           <SettingsScreen
             onNavigate={navigate}

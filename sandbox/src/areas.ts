@@ -24,6 +24,7 @@ import { consumerTwinArea } from './routes/consumer-twin';
 import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskAccountArea } from './routes/kiosk-account';
+import { kioskStandingArea, kioskStandingControlsArea } from './routes/kiosk-standing';
 import { kioskHoursArea } from './routes/kiosk-hours';
 import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
@@ -66,6 +67,8 @@ export const areas: readonly Area[] = [
   kioskHomeArea,
   kioskHoursArea,
   kioskAccountArea,
+  kioskStandingArea,
+  kioskStandingControlsArea,
   kioskInventoryArea,
   kioskServicesArea,
   kioskRestockArea,

@@ -10,6 +10,7 @@ import {
   customerOrderView,
   type CustomerOrderRow,
 } from './kiosk-customer-orders';
+import { complianceDetails } from './kiosk-standing';
 import { NOT_A_COUNTER, kioskCaller, type KioskCaller } from './kiosk-access';
 
 /** A team member counts as signed in when a live session of theirs was used this recently. */
@@ -475,7 +476,7 @@ const homeRoutes: Route[] = [
     access: 'user',
     summary: "The counter's licence clearance: whether licences apply, and what holds it back.",
     answers: {
-      200: '{ clearance { applies, cleared, hold ("all" | "controlled" | null), blockers [{ message }] }, category { name, icon, licenseNote }, checklist [], otherDocuments [], sla }',
+      200: '{ clearance { applies, cleared, hold ("all" | "controlled" | null), blockers [{ message }] }, category { name, icon, licenseNote }, checklist [{ licenseType, license, satisfied, requirement, note }], otherDocuments [licence], sla { title, summary, sections, version, accepted, acceptedAt, acceptedVersion } | null }',
       403: NOT_A_COUNTER,
     },
     handle(ctx) {
@@ -505,9 +506,7 @@ const homeRoutes: Route[] = [
           icon: row?.category_icon ?? '🏪',
           licenseNote: row?.license_note ?? null,
         },
-        checklist: [],
-        otherDocuments: [],
-        sla: null,
+        ...complianceDetails(ctx.services.db, caller.orgId, ctx.services.now()),
       });
     },
   },

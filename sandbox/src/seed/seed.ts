@@ -8,6 +8,7 @@ import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerOrderListsScenario } from './scenarios/consumer-order-lists';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
+import { counterStandingScenario } from './scenarios/counter-standing';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
@@ -55,6 +56,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskRestockScenario,
   agentDutyScenario,
   kioskCustomerOrdersScenario,
+  counterStandingScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
