@@ -17,6 +17,7 @@ import { RestockCartView } from './restock/restock-cart';
 import { WalletApprovalsView } from './restock/wallet-approvals';
 import { ServicesView } from './services/services-view';
 import { AgreementGate, AgreementView } from './standing/agreement';
+import { ComplianceView } from './standing/compliance-view';
 import { PromotionsView } from './standing/promotions-view';
 import { RedeemTokenButton } from './standing/token-redeem';
 import { VisitsView } from './standing/visits-view';
@@ -45,6 +46,7 @@ export default function KioskApp() {
             />
           ),
           agreement: <AgreementView />,
+          compliance: <ComplianceView />,
           campaigns: <PromotionsView />,
           campaignvisits: <VisitsView />,
           services: <ServicesView />,
