@@ -5,7 +5,13 @@ import { cachedGet, cachedList, useMutate } from '../../core/api/query';
 export interface OrderAgent {
   code?: string | null;
   user?: { fullName?: string | null } | null;
-  vehicle?: { silhouette?: string; typeName?: string; verified?: boolean } | null;
+  vehicle?: {
+    silhouette?: string;
+    typeName?: string;
+    description?: string | null;
+    registration?: string | null;
+    verified?: boolean;
+  } | null;
 }
 
 export interface DealOrder {
@@ -122,4 +128,119 @@ export function useRoute(points: string | null) {
     enabled: points !== null,
     retry: false,
   });
+}
+
+export interface OutletOrder {
+  id: string;
+  code?: string;
+  status: string;
+  feePaymentStatus?: string | null;
+  deliveryMethod?: string | null;
+  kiosk?: {
+    name?: string | null;
+    outletCategory?: { name?: string | null; icon?: string | null } | null;
+  } | null;
+  items?: Array<{ qty: number; itemName: string }>;
+  deliveryFee?: number | string | null;
+  total?: number | string | null;
+  deliveryPin?: string | null;
+  longHaul?: boolean | null;
+  deliveryParcel?: { trackingCode?: string | null } | null;
+  agent?: OrderAgent | null;
+}
+
+export interface WarehouseOrder {
+  id: string;
+  code: string;
+  status: string;
+  deliveryType?: string | null;
+  kiosk?: { name?: string | null; outletCategory?: { name?: string | null } | null } | null;
+  destNeighborhood?: { name?: string | null } | null;
+  deliveryAddress?: string | null;
+  items?: Array<{
+    qty: number;
+    price: number | string;
+    inventory?: { name?: string | null } | null;
+  }>;
+  deliveryFee?: number | string | null;
+  handlingFee?: number | string | null;
+  transactionFee?: number | string | null;
+  deliveryPin?: string | null;
+  agent?: OrderAgent | null;
+}
+
+export const ORDER_LISTS_REFRESH_MS = 15_000;
+
+export const orderListKeys = {
+  outlet: ['consumer', 'orders'] as const,
+  warehouse: ['consumer', 'hq-orders'] as const,
+  payment: (id: string) => ['consumer', 'order-payment', id] as const,
+};
+
+export function useOutletOrders() {
+  const api = useApiClient();
+  return useQuery(
+    cachedList<OutletOrder>(
+      api,
+      orderListKeys.outlet,
+      '/orders',
+      { page: 1, limit: 30 },
+      ORDER_LISTS_REFRESH_MS,
+    ),
+  );
+}
+
+export function useWarehouseOrders() {
+  const api = useApiClient();
+  return useQuery(
+    cachedGet<WarehouseOrder[]>(
+      api,
+      orderListKeys.warehouse,
+      '/consumer/hq-orders',
+      true,
+      ORDER_LISTS_REFRESH_MS,
+    ),
+  );
+}
+
+export function useOrderPayment(id: string, enabled: boolean) {
+  const api = useApiClient();
+  return useQuery(
+    cachedGet<{ retryPaymentId?: string | null }>(
+      api,
+      orderListKeys.payment(id),
+      `/orders/${encodeURIComponent(id)}/payment-status`,
+      enabled,
+    ),
+  );
+}
+
+export function usePromptAgain() {
+  return useMutate(
+    (api, paymentId: string) =>
+      api.post(`/payments/${encodeURIComponent(paymentId)}/prompt-again`, {}),
+    [orderListKeys.outlet],
+  );
+}
+
+export function useCancelOutletOrder() {
+  return useMutate(
+    (api, id: string) =>
+      api.post(`/orders/${encodeURIComponent(id)}/cancel`, { reason: 'Changed my mind' }),
+    [orderListKeys.outlet],
+  );
+}
+
+export function useDeleteOutletOrder() {
+  return useMutate(
+    (api, id: string) => api.del(`/orders/${encodeURIComponent(id)}`),
+    [orderListKeys.outlet],
+  );
+}
+
+export function useCancelWarehouseOrder() {
+  return useMutate(
+    (api, id: string) => api.post(`/consumer/hq-orders/${encodeURIComponent(id)}/cancel`, {}),
+    [orderListKeys.warehouse],
+  );
 }
