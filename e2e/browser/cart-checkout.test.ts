@@ -20,7 +20,9 @@ async function orders(request: APIRequestContext): Promise<SandboxOrder[]> {
     params: { phone: cynthia.phone },
   });
   expect(answer.ok()).toBe(true);
-  return ((await answer.json()) as { data: SandboxOrder[] }).data;
+  // Only the orders placed here (ids with a random UUID): the demo data holds some of Cynthia's.
+  const placed = /^(ord|hqo)-[0-9a-f]{8}-/;
+  return ((await answer.json()) as { data: SandboxOrder[] }).data.filter((o) => placed.test(o.id));
 }
 
 async function settle(request: APIRequestContext, id: string) {
