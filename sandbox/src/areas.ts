@@ -33,6 +33,7 @@ import {
   kioskCustomerOrdersArea,
   kioskCustomerOrdersControlsArea,
 } from './routes/kiosk-customer-orders';
+import { kioskReportsArea } from './routes/kiosk-reports';
 import { kioskRestockArea, kioskRestockControlsArea } from './routes/kiosk-restock';
 import { kioskServicesArea } from './routes/kiosk-services';
 import { kioskStatusArea } from './routes/kiosk-status';
@@ -72,6 +73,7 @@ export const areas: readonly Area[] = [
   kioskInventoryArea,
   kioskServicesArea,
   kioskRestockArea,
+  kioskReportsArea,
   kioskCustomerOrdersArea,
   kioskCustomerOrdersControlsArea,
   kioskRestockControlsArea,

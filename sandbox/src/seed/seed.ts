@@ -16,6 +16,7 @@ import { intlScenario } from './scenarios/intl';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
 import { kioskCustomerOrdersScenario } from './scenarios/kiosk-customer-orders';
+import { kioskReportsScenario } from './scenarios/kiosk-reports';
 import { kioskRestockScenario } from './scenarios/kiosk-restock';
 import { kioskServicesScenario } from './scenarios/kiosk-services';
 import { kioskStatusScenario } from './scenarios/kiosk-status';
@@ -57,6 +58,7 @@ export const scenarios: readonly SeedScenario[] = [
   agentDutyScenario,
   kioskCustomerOrdersScenario,
   counterStandingScenario,
+  kioskReportsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
