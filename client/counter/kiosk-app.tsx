@@ -12,6 +12,7 @@ import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
 import { CustomerOrdersView } from './orders/customer-orders-view';
 import { PointRedemptionsView } from './orders/point-redemptions-view';
+import { ReportsView } from './reports/reports-view';
 import { BuyTab } from './restock/buy-tab';
 import { RestockCartView } from './restock/restock-cart';
 import { WalletApprovalsView } from './restock/wallet-approvals';
@@ -51,6 +52,7 @@ export default function KioskApp() {
           campaignvisits: <VisitsView />,
           services: <ServicesView />,
           buy: <BuyTab />,
+          reports: <ReportsView />,
           orders: <CustomerOrdersView />,
           redeem: <PointRedemptionsView />,
           hqcart: <RestockCartView />,
