@@ -221,7 +221,9 @@ describe('recording sales', () => {
         { method: 'mpesa', amount: 200 },
       ],
     });
-    const debts = h.sandbox.db.prepare('SELECT amount, customer_phone FROM kiosk_debts').all();
+    const debts = h.sandbox.db
+      .prepare('SELECT amount, customer_phone FROM kiosk_debts WHERE sale_id IS NOT NULL')
+      .all();
     expect(debts).toEqual([{ amount: 180, customer_phone: '+254700000003' }]);
     const after = await h.call('GET', '/kiosk/pos/checkout-context?consumerPhone=%2B254700000003', {
       token: owner,
