@@ -46,18 +46,6 @@ export interface HotDeal {
   kioskId?: string | null;
 }
 
-export interface Deal {
-  id: string;
-  title: string;
-  description?: string | null;
-  price?: number | string | null;
-  listPrice?: number | string | null;
-  saving?: number | string | null;
-  imageUrl?: string | null;
-  stock?: number | null;
-  kiosk?: { id: string; name?: string | null } | null;
-}
-
 export interface FeedPage {
   items: FeedReel[];
   nextCursor: string | null;
@@ -111,7 +99,6 @@ export const consumerKeys = {
   suggest: (q: string) => ['consumer', 'search', 'suggest', q] as const,
   statuses: (q: string, lat: number | null, lng: number | null) =>
     ['consumer', 'search', 'statuses', q, String(lat), String(lng)] as const,
-  deal: (id: string) => ['deals', id] as const,
 };
 
 export function useConsumerProfile() {
@@ -148,22 +135,6 @@ export function useHotDeals(neighborhoodId: string | null, enabled: boolean) {
     : '/consumer/hot-deals';
   return useQuery(
     cachedGet<HotDeal[]>(api, consumerKeys.hotDeals(neighborhoodId ?? 'all'), path, enabled),
-  );
-}
-
-export function fetchDeal(api: ApiClient, id: string): Promise<Deal> {
-  return api.get<Deal>(`/deals/${encodeURIComponent(id)}`);
-}
-
-export function useDeal(id: string | null) {
-  const api = useApiClient();
-  return useQuery(
-    cachedGet<Deal>(
-      api,
-      consumerKeys.deal(id ?? ''),
-      `/deals/${encodeURIComponent(id ?? '')}`,
-      id !== null,
-    ),
   );
 }
 

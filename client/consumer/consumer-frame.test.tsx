@@ -6,7 +6,7 @@ import { renderSignedIn } from '../core/notifications/render-signed-in';
 import { profileFor } from '../core/session/session-fixtures';
 import { server, TEST_API_BASE } from '../test/msw-server';
 import { renderWithApp } from '../test/render-with-app';
-import { ConsumerFrame, UNAVAILABLE_NOTE } from './consumer-frame';
+import { ConsumerFrame } from './consumer-frame';
 import { InviteSheet } from './invite-sheet';
 import { forgetCachedLocation } from './location-rules';
 
@@ -42,6 +42,9 @@ function serveConsumer(profile: Record<string, unknown> = {}) {
     ),
     http.get(`${TEST_API_BASE}/outlet-categories`, () => HttpResponse.json({ data: [] })),
     http.get(`${TEST_API_BASE}/consumer/addresses`, () => HttpResponse.json({ data: [] })),
+    http.get(`${TEST_API_BASE}/hq/categories`, () => HttpResponse.json({ data: [] })),
+    http.get(`${TEST_API_BASE}/hq/inventory`, () => HttpResponse.json({ data: [], meta: {} })),
+    http.get(`${TEST_API_BASE}/deals`, () => HttpResponse.json({ data: [], meta: {} })),
   );
   return calls;
 }
@@ -73,7 +76,7 @@ describe('the phone layout', () => {
         .map((b) => b.textContent),
     ).toEqual(['Home', 'Deals', 'Status', 'Parcels', 'Cart']);
     await user.click(within(tabs).getByRole('button', { name: 'Deals' }));
-    expect(screen.getByText(UNAVAILABLE_NOTE)).toBeInTheDocument();
+    expect(await screen.findByText('No products or deals found.')).toBeInTheDocument();
     await user.click(within(tabs).getByRole('button', { name: 'Cart' }));
     expect(
       screen.getByText('Your cart is empty. Add products from Deals › Products or Outlets.'),
@@ -86,7 +89,7 @@ describe('the phone layout', () => {
       'aria-current',
       'page',
     );
-    expect(screen.getByText('Stays')).toBeInTheDocument();
+    expect(screen.getByRole('tab', { name: 'Stays' })).toHaveAttribute('aria-selected', 'true');
   });
 
   it('without a place or a position: "Set location", everyone’s hot deals, nothing patched', async () => {

@@ -22,6 +22,7 @@ import { CartProvider } from './cart/cart-context';
 import { SideCart } from './cart/cart-lines';
 import { CartTab } from './cart/cart-tab';
 import { SavedAddressesView } from './cart/home-address';
+import { DealsTab } from './shop/deals-tab';
 import { ConsumerHome } from './consumer-home';
 import {
   ConsumerNavigationProvider,
@@ -37,7 +38,6 @@ import {
   tabLabel,
   type ConsumerSubView,
   type ConsumerTab,
-  type DealsFilter,
 } from './consumer-places';
 import { ConsumerOverlays } from './consumer-overlays';
 import './consumer-frame.css';
@@ -58,12 +58,6 @@ export interface ConsumerFrameProps {
 }
 
 export const UNAVAILABLE_NOTE = 'This section is not available in this version.';
-
-const FILTER_NAMES: Record<DealsFilter, string> = {
-  products: 'Products',
-  events: 'Experiences',
-  stays: 'Stays',
-};
 
 /** A tab names itself (the phone header shows the logo); a view's title is in its header. */
 function Unavailable({ title, note }: { title?: string; note?: ReactNode }) {
@@ -147,19 +141,7 @@ function TabContent({ tab, views, profilePrompt }: { tab: ConsumerTab } & Consum
   }
   if (views?.[tab]) return <>{views[tab]}</>;
   if (tab === 'cart') return <CartTab />;
-  if (tab === 'deals') {
-    return (
-      <Unavailable
-        title="Deals"
-        note={
-          <p className="tw-small">
-            {FILTER_NAMES[nav.dealsFilter]}
-            {nav.dealsSearch ? ` · “${nav.dealsSearch}”` : ''}
-          </p>
-        }
-      />
-    );
-  }
+  if (tab === 'deals') return <DealsTab />;
   return <Unavailable title={tabLabel(tab)} />;
 }
 

@@ -6,7 +6,6 @@ import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
 import { Spinner } from '../core/widgets/spinner';
 import {
-  fetchDeal,
   useConsumerProfile,
   useHotDeals,
   useStatusFeed,
@@ -29,6 +28,7 @@ import {
 } from './location';
 import { feedZone, zoneKey } from './location-rules';
 import { TwinLauncher } from './helper/twin-sheet';
+import { fetchDeal } from './shop/shop-api';
 import { StatusCover } from './status-cover';
 import './consumer-frame.css';
 

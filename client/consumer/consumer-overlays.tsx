@@ -1,18 +1,17 @@
-import { useCallback, useState } from 'react';
-import { useCurrency } from '../core/formats/currency';
+import { useCallback } from 'react';
 import { SharedStatusOpener } from '../core/status/shared-status-opener';
 import { StatusViewer, type StatusViewerProps } from '../core/status/status-viewer';
-import { Button } from '../core/widgets/button';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Sheet } from '../core/widgets/sheet';
-import { Spinner } from '../core/widgets/spinner';
 import { useCart } from './cart/cart-context';
-import { useDeal } from './consumer-api';
 import { useZoneFeed } from './consumer-home';
 import { useConsumerNavigation, type OpenViewer } from './consumer-navigation';
 import { dealsFilterForSubject, type TargetKind } from './consumer-places';
-import { InviteSheet } from './invite-sheet';
 import { SearchOverlay } from './search-overlay';
+import { SharedItemSheet } from './shop/shared-item-sheet';
+
+/** Kinds the shared-item sheet opens; the rest wait for their own views. */
+const OPENED_HERE: ReadonlySet<TargetKind> = new Set(['deal', 'product']);
 
 const TARGET_TITLES: Record<TargetKind, string> = {
   deal: 'Deal',
@@ -59,55 +58,6 @@ function ViewerOverlay({ viewer }: { viewer: OpenViewer }) {
   return <StatusViewer source={source} {...props} />;
 }
 
-/** A deal opened from a link or a hot deal: what it is, its price and where to get it. */
-function DealSheet({ id, onClose }: { id: string; onClose: () => void }) {
-  const deal = useDeal(id);
-  const nav = useConsumerNavigation();
-  const { price } = useCurrency();
-  const data = deal.data;
-  const [inviting, setInviting] = useState(false);
-  return (
-    <Sheet title={data?.title ?? 'Deal'} onClose={onClose}>
-      {deal.isPending ? (
-        <Spinner />
-      ) : !data ? (
-        <EmptyText>This deal is no longer on.</EmptyText>
-      ) : (
-        <div className="consumer-deal-sheet">
-          {data.description ? <p>{data.description}</p> : null}
-          <p className="consumer-price">
-            {price(data.price)}
-            {data.listPrice ? <s className="tw-small"> {price(data.listPrice)}</s> : null}
-          </p>
-          {data.kiosk ? (
-            <Button
-              variant="ghost"
-              onClick={() => {
-                onClose();
-                nav.openShop(data.kiosk!.id, data.title);
-              }}
-            >
-              At {data.kiosk.name}
-            </Button>
-          ) : null}
-          <Button variant="ghost" icon="users" onClick={() => setInviting(true)}>
-            Invite a friend
-          </Button>
-          <p className="tw-small">Claiming deals comes in a later version.</p>
-          {inviting ? (
-            <InviteSheet
-              type="deal"
-              refId={data.id}
-              title={data.title}
-              onClose={() => setInviting(false)}
-            />
-          ) : null}
-        </div>
-      )}
-    </Sheet>
-  );
-}
-
 /** What the frame opens over everything: search, the status viewer and shared items. */
 export function ConsumerOverlays() {
   const nav = useConsumerNavigation();
@@ -115,8 +65,22 @@ export function ConsumerOverlays() {
   return (
     <>
       {nav.searchOpen ? <SearchOverlay onClose={() => nav.setSearchOpen(false)} /> : null}
-      {nav.target?.kind === 'deal' ? <DealSheet id={nav.target.id} onClose={closeTarget} /> : null}
-      {nav.target && nav.target.kind !== 'deal' ? (
+      {nav.target && OPENED_HERE.has(nav.target.kind) ? (
+        <SharedItemSheet
+          key={`${nav.target.kind}:${nav.target.id}`}
+          target={nav.target}
+          onClose={closeTarget}
+          onBrowseDeals={() => {
+            closeTarget();
+            nav.openDeals('products');
+          }}
+          onTrackOrders={() => {
+            closeTarget();
+            nav.openSub('orders');
+          }}
+        />
+      ) : null}
+      {nav.target && !OPENED_HERE.has(nav.target.kind) ? (
         <Sheet title={TARGET_TITLES[nav.target.kind]} onClose={closeTarget}>
           <EmptyText icon="tools">This section is not available in this version.</EmptyText>
         </Sheet>

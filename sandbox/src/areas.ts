@@ -6,6 +6,7 @@ import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
 import { consumerAddressesArea } from './routes/consumer-addresses';
 import { consumerCheckoutArea, consumerCheckoutControlsArea } from './routes/consumer-checkout';
+import { consumerDealsArea, consumerDealsControlsArea } from './routes/consumer-deals';
 import { consumerHomeArea } from './routes/consumer-home';
 import {
   consumerInstallmentsArea,
@@ -120,4 +121,6 @@ export const areas: readonly Area[] = [
   agentRunsArea,
   agentRunControlsArea,
   consumerTwinArea,
+  consumerDealsArea,
+  consumerDealsControlsArea,
 ];

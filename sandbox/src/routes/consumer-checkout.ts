@@ -12,6 +12,7 @@ import {
   UNKNOWN_AREA,
 } from './consumer-home';
 import { pointsBalance } from './outlet-access';
+import { hqProductById } from './kiosk-home';
 
 // Checkout: delivery quotes, the orders a cart turns into, their payments, cancelling, and the
 // lookups checkout needs. Prices and stock are the platform's: whatever price a client sends
@@ -166,6 +167,50 @@ function priceItems(db: Db, orgId: string | null, items: ItemInput[]): PricedIte
         pointsPrice: row.points_price,
         stockTable: row.stock === null ? null : 'catalogue_items',
         stockId: row.id,
+      });
+      continue;
+    }
+    // The headquarters catalogue (the Deals tab's products) is sold online too, by variant.
+    const hq = orgId
+      ? undefined
+      : (db
+          .prepare(
+            "SELECT id, name, price, moq FROM hq_products WHERE id = ? AND status = 'active'",
+          )
+          .get(item.id) as
+          { id: string; name: string; price: number; moq: number | null } | undefined);
+    if (hq) {
+      if (hq.moq !== null && hq.moq > 1 && item.qty < hq.moq) {
+        errors.push(`${hq.name} is sold in at least ${hq.moq}.`);
+        continue;
+      }
+      const variant = item.variantId
+        ? (db
+            .prepare(
+              'SELECT id, price, max_qty FROM hq_product_variants WHERE id = ? AND product_id = ?',
+            )
+            .get(item.variantId, hq.id) as
+            { id: string; price: number; max_qty: number | null } | undefined)
+        : undefined;
+      if (item.variantId && !variant) {
+        errors.push(`That form of ${hq.name} is no longer sold.`);
+        continue;
+      }
+      if (variant && variant.max_qty !== null && item.qty > variant.max_qty) {
+        errors.push(
+          variant.max_qty === 0
+            ? `${hq.name} is out of stock.`
+            : `Only ${variant.max_qty} of ${hq.name} left.`,
+        );
+        continue;
+      }
+      priced.push({
+        ...item,
+        name: hq.name,
+        unitPrice: variant?.price ?? hq.price,
+        pointsPrice: null,
+        stockTable: null,
+        stockId: variant?.id ?? hq.id,
       });
       continue;
     }
@@ -890,7 +935,7 @@ export const consumerCheckoutArea: Area = {
       summary:
         'A product as checkout needs it: its price, minimum, points offer and buyer requirements.',
       answers: {
-        200: '{ id, name, price, moq, buyerRequirementIds, pointsOffer, installmentsEnabled }',
+        200: '{ id, source, name, description, category, imageUrl, kioskId, maxQty, inStock, price, moq, buyerRequirementIds, pointsOffer, installmentsEnabled } (a headquarters product as GET /hq/inventory)',
         404: 'no such product',
       },
       handle(ctx) {
@@ -900,15 +945,29 @@ export const consumerCheckoutArea: Area = {
           )
           .get(ctx.params.id) as
           | (CatalogueRow & {
+              description: string | null;
+              category: string | null;
+              image_url: string | null;
               buyer_requirement_ids: string;
               points_expires_at: string | null;
               installments_enabled: number;
             })
           | undefined;
-        if (!row) throw Problem.notFound('There is no such product.');
+        if (!row) {
+          const hq = hqProductById(ctx.services.db, ctx.params.id);
+          if (!hq) throw Problem.notFound('There is no such product.');
+          return ok(hq);
+        }
         return ok({
           id: row.id,
+          source: row.org_id ? 'local' : 'hq',
           name: row.name,
+          description: row.description,
+          category: row.category,
+          imageUrl: row.image_url,
+          kioskId: row.org_id,
+          maxQty: row.stock,
+          inStock: row.stock === null || row.stock > 0,
           price: row.price,
           moq: row.moq,
           buyerRequirementIds: JSON.parse(row.buyer_requirement_ids) as string[],

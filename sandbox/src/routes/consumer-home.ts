@@ -323,45 +323,6 @@ export const consumerHomeArea: Area = {
     },
     {
       method: 'GET',
-      path: '/deals/:refId',
-      access: 'user',
-      summary: 'One deal with its outlet.',
-      answers: {
-        200: '{ id, title, description, price, listPrice, saving, imageUrl, stock, kiosk: { id, name } }',
-        404: 'no such deal',
-      },
-      handle(ctx) {
-        const row = ctx.services.db
-          .prepare(
-            `SELECT i.*, o.name AS org_name FROM catalogue_items i
-             LEFT JOIN organisations o ON o.id = i.org_id
-             WHERE i.id = ? AND i.kind = 'deal'`,
-          )
-          .get(ctx.params.refId) as
-          | (HotDealRow & {
-              id: string;
-              description: string | null;
-              list_price: number | null;
-              stock: number | null;
-              org_name: string | null;
-            })
-          | undefined;
-        if (!row) throw Problem.notFound('That deal is no longer on.');
-        return ok({
-          id: row.id,
-          title: row.name,
-          description: row.description,
-          price: row.price,
-          listPrice: row.list_price,
-          saving: row.list_price !== null && row.price !== null ? row.list_price - row.price : null,
-          imageUrl: row.image_url,
-          stock: row.stock,
-          kiosk: row.org_id ? { id: row.org_id, name: row.org_name } : null,
-        });
-      },
-    },
-    {
-      method: 'GET',
       path: '/consumer/points',
       access: 'user',
       summary: 'The customer’s points balance, its worth and tier.',

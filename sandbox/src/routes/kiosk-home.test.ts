@@ -3,6 +3,7 @@ import { personas } from '../seed/personas';
 import { CURRENT_AGREEMENT_VERSION, aminasHome, homeIds } from '../seed/scenarios/kiosk-home';
 import { startHarness, type Harness } from '../test/harness';
 import { ONLINE_WINDOW_MS } from './kiosk-home';
+import { consumerHqProducts } from '../seed/scenarios/consumer-deals';
 
 let h: Harness;
 let owner: string;
@@ -34,7 +35,7 @@ describe('the counts and strips of the home', () => {
   it.each([
     ['/kiosk/orders?page=1&limit=1&status=pending', aminasHome.pendingOrders],
     ['/kiosk/redemptions?page=1&limit=1&status=pending', aminasHome.pendingRedemptions],
-    ['/hq/inventory?page=1&limit=24', aminasHome.partnerProducts],
+    ['/hq/inventory?page=1&limit=24', aminasHome.partnerProducts + consumerHqProducts],
   ])('%s counts %i in the pagination total, whoever of the team asks', async (path, total) => {
     for (const token of [owner, staff]) {
       const answer = await h.call('GET', path, { token });

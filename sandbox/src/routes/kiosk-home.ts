@@ -76,6 +76,15 @@ interface PartnerRow {
   image_url: string | null;
   price: number;
   points_per_unit: number | null;
+  moq: number | null;
+  images: string;
+  buyer_requirement_ids: string;
+  installments_enabled: number;
+  is_bulk: number;
+  intl_country: string | null;
+  cause_id: string | null;
+  cause_name: string | null;
+  cause_amount: number | null;
 }
 
 interface PartnerVariantRow {
@@ -109,14 +118,40 @@ function partnerProduct(row: PartnerRow, variants: PartnerVariantRow[]) {
     description: row.description,
     category: row.category ? { name: row.category } : null,
     pointsPerUnit: row.points_per_unit,
+    // What the consumer storefront shows beside the price.
+    moq: row.moq,
+    images: JSON.parse(row.images ?? '[]') as string[],
+    buyerRequirementIds: JSON.parse(row.buyer_requirement_ids ?? '[]') as string[],
+    installmentsEnabled: row.installments_enabled === 1,
+    isBulk: row.is_bulk === 1,
+    isInternational: row.intl_country !== null,
+    intlCountry: row.intl_country ? { name: row.intl_country } : null,
+    cause: row.cause_id ? { id: row.cause_id, name: row.cause_name } : null,
+    causeAmount: row.cause_amount,
+    inStock: variants.length === 0 || variants.some((v) => v.max_qty === null || v.max_qty > 0),
     variants: variants.map((v) => ({
       id: v.id,
-      options: JSON.parse(v.options) as Array<{ value: string }>,
+      options: (
+        JSON.parse(v.options) as Array<{ value: string; typeId?: string; type?: string }>
+      ).map((o) => ({
+        typeId: o.typeId ?? 'size',
+        type: o.type ?? 'Size',
+        valueId: o.value,
+        ...o,
+      })),
       price: v.price,
       inStock: v.max_qty === null || v.max_qty > 0,
       maxQty: v.max_qty,
     })),
   };
+}
+
+/** One active headquarters product as the consumer storefront shows it, or undefined. */
+export function hqProductById(db: Db, id: string) {
+  const row = db.prepare("SELECT * FROM hq_products WHERE id = ? AND status = 'active'").get(id) as
+    PartnerRow | undefined;
+  if (!row) return undefined;
+  return { ...partnerProduct(row, variantsOf(db, [row.id]).get(row.id) ?? []), source: 'hq' };
 }
 
 interface CartRow {
@@ -317,7 +352,7 @@ const homeRoutes: Route[] = [
     summary: "The partners' wholesale products (the partner storefront).",
     accepts: 'page?, limit?, search? (name or category, any case), category? (a category name)',
     answers: {
-      200: 'list of { id, name, price, imageUrl, description, category { name } | null, pointsPerUnit, variants [{ id, options [{ value }], price, inStock, maxQty }] }',
+      200: 'list of { id, name, price, imageUrl, images, description, category { name } | null, pointsPerUnit, moq, buyerRequirementIds, installmentsEnabled, isBulk, isInternational, intlCountry, cause, causeAmount, inStock, variants [{ id, options [{ typeId, type, valueId, value }], price, inStock, maxQty }] }',
     },
     handle(ctx) {
       const { db } = ctx.services;

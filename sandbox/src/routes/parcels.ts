@@ -830,8 +830,11 @@ export const parcelsArea: Area = {
       access: 'public',
       summary: 'Kiosks within radiusKm of a point, nearest first, optionally matching a name.',
       accepts:
-        'type "kiosk", lat, lng, radiusKm? (default 25, at most 100), limit? (default 20, at most 50), q?',
-      answers: { 200: 'array of { id, name, distanceKm, lat, lng }', 422: 'a bad type or point' },
+        'type "kiosk", lat, lng, radiusKm? (default 25, at most 100), limit? (default 20, at most 50), q?, outletCategoryId? (id or code)',
+      answers: {
+        200: 'array of { id, name, code, outletCategory, categoryId, distanceKm, lat, lng }',
+        422: 'a bad type or point',
+      },
       handle(ctx) {
         const q = ctx.query;
         const point = readPosition(q.get('lat'), q.get('lng'));
@@ -845,9 +848,22 @@ export const parcelsArea: Area = {
         const search = (q.get('q') ?? '').trim().toLowerCase();
         const rows = ctx.services.db
           .prepare(
-            "SELECT o.id, o.name, c.lat, c.lng FROM consumer_outlets c JOIN organisations o ON o.id = c.org_id WHERE o.kind = 'kiosk'",
+            `SELECT o.id, o.name, c.lat, c.lng, ks.code, c.category_code AS outletCategory, oc.id AS categoryId
+             FROM consumer_outlets c JOIN organisations o ON o.id = c.org_id
+             LEFT JOIN kiosk_settings ks ON ks.org_id = c.org_id
+             LEFT JOIN outlet_categories oc ON oc.code = c.category_code
+             WHERE o.kind = 'kiosk'`,
           )
-          .all() as Array<{ id: string; name: string; lat: number; lng: number }>;
+          .all() as Array<{
+          id: string;
+          name: string;
+          lat: number;
+          lng: number;
+          code: string | null;
+          outletCategory: string;
+          categoryId: number | null;
+        }>;
+        const category = q.get('outletCategoryId');
         const near = rows
           .map((row) => ({
             ...row,
@@ -856,7 +872,9 @@ export const parcelsArea: Area = {
           }))
           .filter(
             (row) =>
-              row.distanceKm <= radius && (!search || row.name.toLowerCase().includes(search)),
+              row.distanceKm <= radius &&
+              (!search || row.name.toLowerCase().includes(search)) &&
+              (!category || String(row.categoryId) === category || row.outletCategory === category),
           )
           .sort((a, b) => a.distanceKm - b.distanceKm || a.name.localeCompare(b.name))
           .slice(0, limit);

@@ -6,6 +6,7 @@ import { agentDutyScenario } from './scenarios/agent-duty';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerOrderListsScenario } from './scenarios/consumer-order-lists';
+import { consumerDealsScenario } from './scenarios/consumer-deals';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
 import { counterStandingScenario } from './scenarios/counter-standing';
@@ -59,6 +60,7 @@ export const scenarios: readonly SeedScenario[] = [
   kioskCustomerOrdersScenario,
   counterStandingScenario,
   kioskReportsScenario,
+  consumerDealsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
