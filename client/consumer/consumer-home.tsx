@@ -5,12 +5,7 @@ import type { FeedReel } from '../core/status/status-types';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
 import { Spinner } from '../core/widgets/spinner';
-import {
-  useConsumerProfile,
-  useHotDeals,
-  useStatusFeed,
-  type HotDeal,
-} from './consumer-api';
+import { useConsumerProfile, useHotDeals, useStatusFeed, type HotDeal } from './consumer-api';
 import {
   HOT_DEAL_ROWS,
   hotDealBadgeTone,
