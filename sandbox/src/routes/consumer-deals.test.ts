@@ -186,7 +186,7 @@ describe('products, outlets and favourites', () => {
       token: cynthia,
     });
     expect(rating.body.data).toMatchObject({ average: 4.5, count: 2, myRating: null });
-    const rate = await h.call('PUT', `/kiosks/${organisations.hassansShop.id}/rating`, {
+    const rate = await h.call('PUT', `/kiosks/org-kinyozi-fresh/rating`, {
       token: cynthia,
       body: { stars: 5 },
     });
