@@ -144,6 +144,12 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
       pin: personas.consumer.pin,
     });
     api.setTokens(login.tokens);
+    // The demo customer's own orders are there before the test places any.
+    const existing = new Set(
+      (sandbox.db.prepare('SELECT id FROM consumer_orders').all() as Array<{ id: string }>).map(
+        (o) => o.id,
+      ),
+    );
     const before = {
       oil: stock('ci-product-cooking-oil'),
       pilau: stock('ci-pilau-plate'),
@@ -170,7 +176,12 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
 
     const orders = sandbox.db
       .prepare('SELECT id, kind, org_id, items FROM consumer_orders ORDER BY created_at')
-      .all() as Array<{ id: string; kind: string; org_id: string | null }>;
+      .all()
+      .filter((o) => !existing.has((o as { id: string }).id)) as Array<{
+      id: string;
+      kind: string;
+      org_id: string | null;
+    }>;
     const payments = sandbox.db
       .prepare('SELECT COUNT(*) AS n FROM consumer_order_payments')
       .get() as {

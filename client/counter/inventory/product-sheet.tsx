@@ -333,12 +333,7 @@ function NumberBlock({
   return (
     <section className="inv-block inv-inline">
       <Field label={label}>
-        <NumberInput
-          kind={kind}
-          value={text}
-          aria-label={label}
-          onText={setText}
-        />
+        <NumberInput kind={kind} value={text} aria-label={label} onText={setText} />
       </Field>
       <Button
         variant="ghost"
