@@ -1,11 +1,6 @@
-import { CashOutWallet } from '../core/payments/cash-out-wallet';
-import { RoleFrame } from '../core/session/role-frame';
+import { AgentFrame } from './agent-frame';
 
-/** The field agent app; its frame and tabs arrive with their own work, the staff wallet is here already. */
+/** The field agent app: duty, deliveries and the agent's own record. */
 export default function AgentApp() {
-  return (
-    <RoleFrame title="Field agent">
-      <CashOutWallet />
-    </RoleFrame>
-  );
+  return <AgentFrame />;
 }

@@ -1,6 +1,6 @@
 import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
-import { agentAssignmentsArea } from './routes/agent-assignments';
+import { agentAssignmentControlsArea, agentAssignmentsArea } from './routes/agent-assignments';
 import { agentDutyArea } from './routes/agent-duty';
 import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
@@ -118,6 +118,7 @@ export const areas: readonly Area[] = [
   intlControlsArea,
   agentDutyArea,
   agentAssignmentsArea,
+  agentAssignmentControlsArea,
   agentRunsArea,
   agentRunControlsArea,
   consumerTwinArea,

@@ -477,3 +477,26 @@ export const agentAssignmentsArea: Area = {
     },
   ],
 };
+
+export const agentAssignmentControlsArea: Area = {
+  name: 'sandbox',
+  controls: true,
+  routes: [
+    {
+      method: 'GET',
+      path: '/_sandbox/parcels/:code/delivery-pin',
+      access: 'public',
+      summary: 'The PIN texted to a parcel’s recipient when a rider set out with it.',
+      answers: { 200: '{ trackingCode, pin }', 404: 'no such parcel, or no PIN texted yet' },
+      handle(ctx) {
+        const row = ctx.services.db
+          .prepare('SELECT tracking_code, delivery_pin FROM parcels WHERE tracking_code = ?')
+          .get(ctx.params.code.toUpperCase()) as
+          { tracking_code: string; delivery_pin: string | null } | undefined;
+        if (!row?.delivery_pin)
+          throw Problem.notFound('No delivery PIN was texted for that parcel.');
+        return ok({ trackingCode: row.tracking_code, pin: row.delivery_pin });
+      },
+    },
+  ],
+};

@@ -1,0 +1,205 @@
+import { useCallback, useMemo, useState } from 'react';
+import { MyIdScreen } from '../core/identity/my-id-screen';
+import { NotificationBell } from '../core/notifications/notification-bell';
+import { NotificationsScreen } from '../core/notifications/notifications-screen';
+import { SupportScreen } from '../core/notifications/support-screen';
+import { CashOutWallet } from '../core/payments/cash-out-wallet';
+import { SettingsScreen } from '../core/settings/settings-screen';
+import { TermsScreen } from '../core/settings/terms-screen';
+import { PhoneFrame } from '../core/startup/phone-frame';
+import { EmptyText } from '../core/widgets/empty-text';
+import { Icon, type IconName } from '../core/widgets/icon';
+import { Logo } from '../core/widgets/logo';
+import { Screen } from '../core/widgets/screen';
+import { Spinner } from '../core/widgets/spinner';
+import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
+import { TabBar } from '../core/widgets/tab-bar';
+import { AgentActive } from './agent-active';
+import { useAgentProfile, useCampaignTasks, useSetDuty } from './agent-api';
+import { AgentHome } from './agent-home';
+import { AgentMe, AgreementScreen } from './agent-me';
+import {
+  AGENT_SUB_TITLES,
+  AgentNavigationContext,
+  useAgentNavigation,
+  type AgentSubView,
+} from './agent-navigation';
+import {
+  agentPlaceFor,
+  agentTabs,
+  functionsOf,
+  shownTab,
+  type AgentPlace,
+  type AgentTab,
+  type GrowMode,
+} from './agent-rules';
+import { usePositionReporter } from './position-reporter';
+import './agent.css';
+
+const TAB_LOOK: Record<AgentTab, { label: string; icon: IconName }> = {
+  home: { label: 'Home', icon: 'home' },
+  active: { label: 'Active', icon: 'rider' },
+  tasks: { label: 'Tasks', icon: 'clipboard' },
+  earnings: { label: 'Earnings', icon: 'money-bag' },
+  grow: { label: 'Grow', icon: 'seedling' },
+  team: { label: 'Team', icon: 'users' },
+};
+
+/** The field agent app: tabs by the agent's functions, and the screens opened over them. */
+export function AgentFrame() {
+  const profile = useAgentProfile();
+  if (!profile.data) {
+    return (
+      <PhoneFrame>
+        <div className="agent-app">
+          {profile.isError ? (
+            <EmptyText icon="warning">Your agent profile could not be loaded.</EmptyText>
+          ) : (
+            <Spinner label="Loading your agent profile" />
+          )}
+        </div>
+      </PhoneFrame>
+    );
+  }
+  return <FrameBody functions={functionsOf(profile.data)} onDuty={profile.data.isOnDuty} />;
+}
+
+function FrameBody({ functions, onDuty }: { functions: readonly string[]; onDuty: boolean }) {
+  const delivers = functions.includes('delivery');
+  const tasks = useCampaignTasks(!functions.includes('sales') && !functions.includes('lead'));
+  const tabs = agentTabs(functions, (tasks.data?.data.length ?? 0) > 0);
+  const [chosen, setChosen] = useState<AgentTab | null>(null);
+  const [growMode, setGrowMode] = useState<GrowMode | null>(null);
+  const { sub, setSub, back } = useSubScreenStack<AgentSubView>((s) => AGENT_SUB_TITLES[s]);
+  const tab = shownTab(chosen, tabs);
+  usePositionReporter(delivers && onDuty);
+
+  const openTab = useCallback(
+    (next: AgentTab, mode?: GrowMode) => {
+      setSub(null);
+      setChosen(next);
+      setGrowMode(mode ?? null);
+    },
+    [setSub],
+  );
+  const openSub = useCallback((next: AgentSubView) => setSub(next), [setSub]);
+  const go = useCallback(
+    (place: AgentPlace) => ('sub' in place ? openSub(place.sub) : openTab(place.tab, place.mode)),
+    [openSub, openTab],
+  );
+  const navigation = useMemo(
+    () => ({ tab, growMode, openTab, openSub, go, back }),
+    [tab, growMode, openTab, openSub, go, back],
+  );
+
+  return (
+    <AgentNavigationContext.Provider value={navigation}>
+      <PhoneFrame>
+        <div className="agent-app">
+          {sub ? (
+            <Screen title={AGENT_SUB_TITLES[sub]} onBack={back}>
+              <SubScreen sub={sub} functions={functions} />
+            </Screen>
+          ) : (
+            <>
+              <Screen
+                title={
+                  tab === 'home' || tab === 'grow' ? (
+                    <span className="agent-logo">
+                      <Logo />
+                    </span>
+                  ) : (
+                    TAB_LOOK[tab].label
+                  )
+                }
+                right={
+                  <>
+                    <button
+                      type="button"
+                      className="agent-me-button"
+                      aria-label="Me"
+                      onClick={() => openSub('me')}
+                    >
+                      <Icon name="user" decorative />
+                    </button>
+                    <NotificationBell onOpen={() => openSub('notifications')} />
+                    {delivers ? <DutyChip onDuty={onDuty} /> : null}
+                  </>
+                }
+              >
+                <TabContent key={tab} tab={tab} />
+              </Screen>
+              <TabBar
+                tabs={tabs.map((key) => ({ key, ...TAB_LOOK[key] }))}
+                active={tab}
+                onChange={(next) => openTab(next)}
+                label="Agent sections"
+              />
+            </>
+          )}
+        </div>
+      </PhoneFrame>
+    </AgentNavigationContext.Provider>
+  );
+}
+
+function DutyChip({ onDuty }: { onDuty: boolean }) {
+  const duty = useSetDuty();
+  return (
+    <button
+      type="button"
+      className={onDuty ? 'agent-duty-chip agent-duty-on' : 'agent-duty-chip'}
+      aria-pressed={onDuty}
+      disabled={duty.isPending}
+      onClick={() => duty.mutate(!onDuty)}
+    >
+      {onDuty ? 'On duty' : 'Off duty'}
+    </button>
+  );
+}
+
+function Unavailable() {
+  return <EmptyText icon="tools">This section is not available in this version.</EmptyText>;
+}
+
+function TabContent({ tab }: { tab: AgentTab }) {
+  switch (tab) {
+    case 'home':
+      return <AgentHome />;
+    case 'active':
+      return <AgentActive />;
+    case 'earnings':
+      return <CashOutWallet />;
+    default:
+      return <Unavailable />;
+  }
+}
+
+function SubScreen({ sub, functions }: { sub: AgentSubView; functions: readonly string[] }) {
+  const { go, openSub } = useAgentNavigation();
+  switch (sub) {
+    case 'notifications':
+      return (
+        <NotificationsScreen
+          resolveTarget={(notification) => {
+            const place = agentPlaceFor(notification, functions);
+            return place ? () => go(place) : null;
+          }}
+        />
+      );
+    case 'support':
+      return <SupportScreen />;
+    case 'settings':
+      return <SettingsScreen onNavigate={(target) => openSub(target)} />;
+    case 'terms':
+      return <TermsScreen />;
+    case 'me':
+      return <AgentMe />;
+    case 'agreement':
+      return <AgreementScreen />;
+    case 'my-id':
+      return <MyIdScreen />;
+    case 'vehicle':
+      return <Unavailable />;
+  }
+}
