@@ -80,3 +80,37 @@ test('the owner restocks paying part from the wallet and part by M-Pesa, and the
   await page.getByRole('tab', { name: 'My partner orders' }).click();
   await expect(page.getByRole('button', { name: new RegExp(code) })).toBeVisible();
 });
+
+test('a sub-admin’s wallet order waits in Wallet approvals until the owner approves it with the PIN', async ({
+  page,
+  request,
+}) => {
+  const login = await request.post(`${SANDBOX_URL}/v1/auth/login`, {
+    data: { phone: personas.kioskStaff.phone, pin: personas.kioskStaff.pin },
+    headers: { 'X-Device-Id': 'b'.repeat(32) },
+  });
+  const staff = ((await login.json()) as { data: { tokens: { accessToken: string } } }).data.tokens
+    .accessToken;
+  const auth = { Authorization: `Bearer ${staff}` };
+  await request.put(`${SANDBOX_URL}/v1/kiosk/hq-cart/items`, {
+    headers: auth,
+    data: { inventoryId: 'hq-unga-bora-2kg-12', qty: 1 },
+  });
+  const placed = await request.post(`${SANDBOX_URL}/v1/kiosk/hq-orders`, {
+    headers: { ...auth, 'Idempotency-Key': crypto.randomUUID() },
+    data: { payMode: 'stk', payWith: 'wallet' },
+  });
+  const { code } = ((await placed.json()) as { data: { code: string } }).data;
+
+  await page.goto('/');
+  await signIn(page, personas.kioskOwner.phone, personas.kioskOwner.pin);
+  await page.getByRole('button', { name: 'Menu' }).click();
+  await page.getByRole('button', { name: 'Wallet approvals' }).click();
+  const request_ = page.getByRole('listitem').filter({ hasText: code });
+  await request_.getByRole('button', { name: 'Approve' }).click();
+  const sheet = page.getByRole('dialog', { name: 'Approve wallet payment' });
+  await sheet.getByLabel('Account PIN').fill(personas.kioskOwner.pin);
+  await sheet.getByRole('button', { name: 'Approve & pay' }).click();
+  await expect(sheet).toBeHidden();
+  await expect(request_.getByText('approved')).toBeVisible();
+});
