@@ -23,6 +23,7 @@ import { SideCart } from './cart/cart-lines';
 import { CartTab } from './cart/cart-tab';
 import { SavedAddressesView } from './cart/home-address';
 import { DealsTab } from './shop/deals-tab';
+import { FavouritesView } from './shop/favourites-view';
 import { ConsumerHome } from './consumer-home';
 import {
   ConsumerNavigationProvider,
@@ -166,6 +167,8 @@ function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & Con
       );
     case 'home-address':
       return views?.['home-address'] ?? <SavedAddressesView />;
+    case 'favorites':
+      return views?.favorites ?? <FavouritesView />;
     case 'shop':
       return (
         views?.shop ?? (
