@@ -8,7 +8,7 @@ test.use({ viewport: { width: 1300, height: 900 } });
 test('the helper fills a basket within the budget and moves it into the cart', async ({ page }) => {
   await page.goto('/');
   await signIn(page, cynthia.phone, cynthia.pin);
-  await page.getByRole('button', { name: 'Twin — your shopping twin' }).click();
+  await page.getByRole('button', { name: /^Twin — your shopping twin/ }).click();
   const sheet = page.getByRole('dialog', { name: '✨ Twin' });
   await sheet.getByLabel('My budget (KES) — optional when just browsing').fill('1500');
   await sheet.getByLabel('What are you looking for?').fill('sugar, milk and a phone charger');

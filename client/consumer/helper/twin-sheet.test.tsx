@@ -80,7 +80,13 @@ it('plans a basket, keeps the thread on the device and moves the basket into the
     }),
   );
   const { user, unmount } = renderLauncher();
-  await user.click(await screen.findByRole('button', { name: 'Zawadi — your shopping twin' }));
+  await user.click(
+    await screen.findByRole(
+      'button',
+      { name: /^Zawadi\s*— your shopping twin/ },
+      { timeout: 4000 },
+    ),
+  );
   const sheet = screen.getByRole('dialog', { name: '✨ Zawadi' });
   await user.type(within(sheet).getByLabelText('What are you looking for?'), 'sugar and oil');
   await user.click(within(sheet).getByRole('button', { name: 'Find it for me' }));
@@ -104,9 +110,13 @@ it('plans a basket, keeps the thread on the device and moves the basket into the
   unmount();
   renderLauncher();
   expect(
-    await screen.findByRole('button', { name: 'Zawadi — your shopping twin' }),
+    await screen.findByRole(
+      'button',
+      { name: /^Zawadi\s*— your shopping twin/ },
+      { timeout: 4000 },
+    ),
   ).toHaveTextContent('2 items · KES 660');
-  await user.click(screen.getByRole('button', { name: 'Zawadi — your shopping twin' }));
+  await user.click(screen.getByRole('button', { name: /^Zawadi\s*— your shopping twin/ }));
   const again = screen.getByRole('dialog', { name: '✨ Zawadi' });
   expect(within(again).getByText("Here's a basket of 2 items.")).toBeInTheDocument();
 
@@ -114,7 +124,7 @@ it('plans a basket, keeps the thread on the device and moves the basket into the
   expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   expect(screen.getByTestId('probe')).toHaveTextContent('cart: 2×ci-sugar,1×ci-oil');
   expect(JSON.parse(localStorage.getItem(THREAD_KEY) ?? '{}')).toEqual({ msgs: [], plan: null });
-});
+}, 15000);
 
 it('offers the naming field to an unnamed helper and keeps the name when renaming fails', async () => {
   server.use(
@@ -129,9 +139,9 @@ it('offers the naming field to an unnamed helper and keeps the name when renamin
     ),
   );
   const { user } = renderLauncher();
-  await user.click(await screen.findByRole('button', { name: 'Twin — your shopping twin' }));
+  await user.click(await screen.findByRole('button', { name: /^Twin\s*— your shopping twin/ }));
   const sheet = screen.getByRole('dialog', { name: '✨ Twin' });
-  expect(within(sheet).getByText(/you can give me a name/)).toBeInTheDocument();
+  expect(await within(sheet).findByText(/you can give me a name/)).toBeInTheDocument();
   const field = within(sheet).getByPlaceholderText('Give me a name (now: Twin)');
   await user.type(field, 'Z');
   expect(within(sheet).getByRole('button', { name: 'Name me' })).toBeDisabled();

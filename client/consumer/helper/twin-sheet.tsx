@@ -66,12 +66,13 @@ export function TwinLauncher() {
       <button
         type="button"
         className={cart.count > 0 ? 'twin-launcher is-raised' : 'twin-launcher'}
-        aria-label={`${name} — your shopping twin`}
         onClick={() => setOpen(true)}
       >
         <span aria-hidden="true">✨</span>
+        {/* The label is said in full; the button shows the name and the basket. */}
         <span className="twin-launcher-text">
           <strong>{name}</strong>
+          <span className="tw-sr-only"> — your shopping twin, </span>
           <span className="tw-small">{launcherLine(thread.plan)}</span>
         </span>
       </button>
