@@ -18,6 +18,7 @@ import { RestockCartView } from './restock/restock-cart';
 import { WalletApprovalsView } from './restock/wallet-approvals';
 import { ServicesView } from './services/services-view';
 import { AgreementGate, AgreementView } from './standing/agreement';
+import { ParcelsTab } from './parcel-centre/parcels-tab';
 import { ComplianceView } from './standing/compliance-view';
 import { PromotionsView } from './standing/promotions-view';
 import { RedeemTokenButton } from './standing/token-redeem';
@@ -46,6 +47,7 @@ export default function KioskApp() {
               top={<RedeemTokenButton />}
             />
           ),
+          parcels: <ParcelsTab />,
           agreement: <AgreementView />,
           compliance: <ComplianceView />,
           campaigns: <PromotionsView />,

@@ -26,6 +26,7 @@ import { geoArea } from './routes/geo';
 import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskAccountArea } from './routes/kiosk-account';
 import { kioskStandingArea, kioskStandingControlsArea } from './routes/kiosk-standing';
+import { kioskParcelCentreArea } from './routes/kiosk-parcel-centre';
 import { kioskHoursArea } from './routes/kiosk-hours';
 import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
@@ -71,6 +72,7 @@ export const areas: readonly Area[] = [
   kioskAccountArea,
   kioskStandingArea,
   kioskStandingControlsArea,
+  kioskParcelCentreArea,
   kioskInventoryArea,
   kioskServicesArea,
   kioskRestockArea,

@@ -12,6 +12,7 @@ import {
 } from '../seed/scenarios/kiosk-shop';
 import type { Services } from '../services';
 import { kioskLocation } from './kiosk-account';
+import { parcelCentreMembers } from './kiosk-parcel-centre';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2 } from './kiosk-access';
 import { productRowView, type FullProductRow, type InventoryVariantRow } from './kiosk-inventory';
 import { kioskSalesRoutes } from './kiosk-sales';
@@ -194,6 +195,7 @@ const tillRoutes: Route[] = [
         tillPromptsEnabled: settings?.till_prompts_enabled === 1,
         tillPromptsSimulated: !PAYMENT_RAILS,
         ...kioskLocation(ctx.services.db, caller.orgId),
+        ...parcelCentreMembers(ctx.services.db, caller.orgId),
       });
     },
   },

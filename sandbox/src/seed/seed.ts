@@ -10,6 +10,7 @@ import { consumerDealsScenario } from './scenarios/consumer-deals';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
 import { counterStandingScenario } from './scenarios/counter-standing';
+import { parcelCentreScenario } from './scenarios/parcel-centre';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
@@ -61,6 +62,7 @@ export const scenarios: readonly SeedScenario[] = [
   counterStandingScenario,
   kioskReportsScenario,
   consumerDealsScenario,
+  parcelCentreScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
