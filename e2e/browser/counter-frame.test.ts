@@ -54,7 +54,9 @@ test.describe('the phone layout', () => {
     const tabs = page.getByRole('navigation', { name: 'Counter sections' });
     await tabs.getByRole('button', { name: 'Sell' }).click();
     await expect(page.getByRole('tab', { name: 'New sale' })).toBeVisible();
-    for (const tab of ['Parcels', 'Buy']) {
+    await tabs.getByRole('button', { name: 'Parcels' }).click();
+    await expect(page.getByRole('tab', { name: 'Handle parcels' })).toBeVisible();
+    for (const tab of ['Buy']) {
       await tabs.getByRole('button', { name: tab }).click();
       await expect(tabs.getByRole('button', { name: tab })).toHaveAttribute('aria-current', 'page');
       await expect(page.getByText(UNAVAILABLE)).toBeVisible();

@@ -58,12 +58,7 @@ export const parcelCentreScenario: SeedScenario = {
     if (!template) return;
     const arrivals: Array<[string, string, string, string]> = [
       [parcelCentreIds.waiting, parcelCentreIds.waitingPin, 'Peter Mwangi', '+254711222333'],
-      [
-        parcelCentreIds.second,
-        parcelCentreIds.secondPin,
-        personas.consumer.fullName,
-        personas.consumer.phone,
-      ],
+      [parcelCentreIds.second, parcelCentreIds.secondPin, 'Mary Wambui', '+254722987654'],
     ];
     for (const [code, pin, name, phone] of arrivals) {
       const row: Record<string, unknown> = {
@@ -71,6 +66,10 @@ export const parcelCentreScenario: SeedScenario = {
         id: `parcel-${code.toLowerCase()}`,
         tracking_code: code,
         quote_id: null,
+        // Walk-in senders, so no customer's own list shows these.
+        sender_user_id: null,
+        sender_name: 'Joyce Akinyi',
+        sender_phone: '+254700555111',
         receiver_name: name,
         receiver_phone: phone,
         dest_mode: 'kiosk_pickup',
