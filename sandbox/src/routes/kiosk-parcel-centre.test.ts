@@ -19,9 +19,13 @@ beforeEach(async () => {
 describe('parcel centre', () => {
   it('releases a waiting parcel only with its pickup PIN and the ID asked for', async () => {
     const inbound = (await h.call('GET', '/kiosk/parcels/inbound', { token: owner })).body.data;
-    const parcel = inbound.find((p: { trackingCode: string }) => p.trackingCode === parcelCentreIds.waiting);
+    const parcel = inbound.find(
+      (p: { trackingCode: string }) => p.trackingCode === parcelCentreIds.waiting,
+    );
     expect(parcel).toMatchObject({ receiverName: 'Peter Mwangi', status: 'at_kiosk' });
-    const need = (await h.call('GET', `/kiosk/parcels/${parcel.id}/receiver-identity`, { token: owner })).body.data;
+    const need = (
+      await h.call('GET', `/kiosk/parcels/${parcel.id}/receiver-identity`, { token: owner })
+    ).body.data;
     expect(need.needs).toBe('record');
 
     const wrong = await h.call('POST', `/kiosk/parcels/${parcel.id}/release`, {
@@ -35,7 +39,9 @@ describe('parcel centre', () => {
     });
     expect(released.body.data).toMatchObject({ status: 'delivered' });
     const after = (await h.call('GET', '/kiosk/parcels/inbound', { token: owner })).body.data;
-    expect(after.map((p: { trackingCode: string }) => p.trackingCode)).toEqual([parcelCentreIds.second]);
+    expect(after.map((p: { trackingCode: string }) => p.trackingCode)).toEqual([
+      parcelCentreIds.second,
+    ]);
   });
 
   it('takes an application that records the agreement version it accepted', async () => {
@@ -46,7 +52,10 @@ describe('parcel centre', () => {
     });
     const token = switched.body.data.tokens.accessToken;
     const state = (await h.call('GET', '/kiosk/parcel-center', { token })).body.data;
-    expect(state).toMatchObject({ status: 'none', requirements: { images: false, workingHours: false } });
+    expect(state).toMatchObject({
+      status: 'none',
+      requirements: { images: false, workingHours: false },
+    });
     const missing = await h.call('POST', '/kiosk/parcel-center/apply', {
       token,
       body: { agreementAccepted: true, idNumber: '11223344', images: ['/a.jpg', '/b.jpg'] },
@@ -64,9 +73,13 @@ describe('parcel centre', () => {
       },
     });
     expect(applied.status).toBe(200);
-    expect((await h.call('GET', '/kiosk/parcel-center', { token })).body.data.status).toBe('pending');
+    expect((await h.call('GET', '/kiosk/parcel-center', { token })).body.data.status).toBe(
+      'pending',
+    );
     const row = h.sandbox.services.db
-      .prepare("SELECT agreement_version FROM kiosk_parcel_centres WHERE org_id = 'org-hassans-shop'")
+      .prepare(
+        "SELECT agreement_version FROM kiosk_parcel_centres WHERE org_id = 'org-hassans-shop'",
+      )
       .get() as { agreement_version: string };
     expect(row.agreement_version).toBe(state.agreement.version);
   });
