@@ -1,4 +1,10 @@
-import { project, type LatLng } from '../../core/maps/map-geometry';
+import {
+  fitZoomWithin,
+  haversineKm,
+  project,
+  thinRoute,
+  type LatLng,
+} from '../../core/maps/map-geometry';
 import { toAmount, type Amount } from '../../core/formats/money';
 
 export const LIVE_MAP_WIDTH = 368;
@@ -6,46 +12,9 @@ export const LIVE_MAP_HEIGHT = 300;
 const FIT_WIDTH = LIVE_MAP_WIDTH - 90;
 const FIT_HEIGHT = LIVE_MAP_HEIGHT - 90;
 
-/** Road points kept for drawing: every k-th (k = max(1, ⌊n ÷ 120⌋)) and the last. */
-export function thinRoute<T>(points: readonly T[]): T[] {
-  if (points.length < 2) return [...points];
-  const k = Math.max(1, Math.floor(points.length / 120));
-  const kept = points.filter((_, index) => index % k === 0);
-  if ((points.length - 1) % k !== 0) kept.push(points[points.length - 1]);
-  return kept;
-}
-
-/** The highest zoom from 17 down to 3 at which the points fit 278 × 210 pixels; 16 when none does. */
-export function fittingZoom(points: readonly LatLng[]): number {
-  if (points.length === 0) return 16;
-  for (let zoom = 17; zoom >= 3; zoom -= 1) {
-    const projected = points.map((p) => project(p, zoom));
-    const xs = projected.map((p) => p.x);
-    const ys = projected.map((p) => p.y);
-    if (
-      Math.max(...xs) - Math.min(...xs) <= FIT_WIDTH &&
-      Math.max(...ys) - Math.min(...ys) <= FIT_HEIGHT
-    ) {
-      return zoom;
-    }
-  }
-  return 16;
-}
-
 /** The shown zoom: the fitting one plus the shopper's adjustment, within 3..18. */
 export function shownZoom(fitting: number, adjustment: number): number {
   return Math.min(18, Math.max(3, fitting + adjustment));
-}
-
-/** Straight distance in km (haversine, earth radius 6371 km). */
-export function haversineKm(a: LatLng, b: LatLng): number {
-  const rad = Math.PI / 180;
-  const dLat = (b.lat - a.lat) * rad;
-  const dLng = (b.lng - a.lng) * rad;
-  const h =
-    Math.sin(dLat / 2) ** 2 +
-    Math.cos(a.lat * rad) * Math.cos(b.lat * rad) * Math.sin(dLng / 2) ** 2;
-  return 2 * 6371 * Math.asin(Math.sqrt(h));
 }
 
 /** "450 m away" under 1 km, else "2.3 km away". */
@@ -118,3 +87,10 @@ export function liveMapLayout(points: readonly LatLng[], adjustment: number) {
     },
   };
 }
+
+/** The highest zoom from 17 down to 3 at which the points fit 278 × 210 pixels; 16 when none does. */
+export function fittingZoom(points: readonly LatLng[]): number {
+  return fitZoomWithin(points, FIT_WIDTH, FIT_HEIGHT);
+}
+
+export { haversineKm, thinRoute };

@@ -116,3 +116,46 @@ export function tileUrl(template: string, tile: TileAddress): string {
     .replace('{x}', String(tile.x))
     .replace('{y}', String(tile.y));
 }
+
+const EARTH_RADIUS_KM = 6371;
+
+/** Great-circle distance in km (haversine, earth radius 6371 km). */
+export function haversineKm(a: LatLng, b: LatLng): number {
+  const rad = Math.PI / 180;
+  const dLat = (b.lat - a.lat) * rad;
+  const dLng = (b.lng - a.lng) * rad;
+  const h =
+    Math.sin(dLat / 2) ** 2 +
+    Math.cos(a.lat * rad) * Math.cos(b.lat * rad) * Math.sin(dLng / 2) ** 2;
+  return 2 * EARTH_RADIUS_KM * Math.asin(Math.min(1, Math.sqrt(h)));
+}
+
+/** Every k-th point and the last one, so a long line keeps its ends. */
+export function everyNth<T>(points: readonly T[], k: number): T[] {
+  const kept = points.filter((_, index) => index % k === 0);
+  if (points.length > 0 && (points.length - 1) % k !== 0) kept.push(points[points.length - 1]);
+  return kept;
+}
+
+/** Road points kept for drawing: every k-th (k = max(1, ⌊n ÷ 120⌋)) and the last. */
+export function thinRoute<T>(points: readonly T[]): T[] {
+  if (points.length < 2) return [...points];
+  return everyNth(points, Math.max(1, Math.floor(points.length / 120)));
+}
+
+/**
+ * The highest zoom from 17 down to 3 at which the points span at most `width` × `height`
+ * pixels; 16 when none does (or there are no points).
+ */
+export function fitZoomWithin(points: readonly LatLng[], width: number, height: number): number {
+  if (points.length === 0) return 16;
+  for (let zoom = 17; zoom >= 3; zoom -= 1) {
+    const projected = points.map((p) => project(p, zoom));
+    const xs = projected.map((p) => p.x);
+    const ys = projected.map((p) => p.y);
+    if (Math.max(...xs) - Math.min(...xs) <= width && Math.max(...ys) - Math.min(...ys) <= height) {
+      return zoom;
+    }
+  }
+  return 16;
+}

@@ -1,4 +1,11 @@
-import { project, type LatLng } from '../maps/map-geometry';
+import {
+  everyNth,
+  fitZoomWithin,
+  haversineKm,
+  project,
+  thinRoute,
+  type LatLng,
+} from '../maps/map-geometry';
 
 // The rules of the route sheet: the stop order, the heading and distance texts, the route
 // request, the road line thinning and the map's fit. The sheet draws what these say.
@@ -22,7 +29,6 @@ export const MAX_MAP_ZOOM = 18;
 export const MAX_ZOOM_ADJUSTMENT = 4;
 /** The speed the straight-line estimate assumes, in km/h. */
 const STRAIGHT_LINE_SPEED = 20;
-const EARTH_RADIUS_KM = 6371;
 
 export function stopPoint(stop: RouteStop): LatLng | null {
   if (stop.lat === null || stop.lat === undefined || stop.lng === null || stop.lng === undefined)
@@ -30,17 +36,6 @@ export function stopPoint(stop: RouteStop): LatLng | null {
   const lat = Number(stop.lat);
   const lng = Number(stop.lng);
   return Number.isFinite(lat) && Number.isFinite(lng) ? { lat, lng } : null;
-}
-
-/** Great-circle distance in km (haversine). */
-export function haversineKm(a: LatLng, b: LatLng): number {
-  const rad = Math.PI / 180;
-  const dLat = (b.lat - a.lat) * rad;
-  const dLng = (b.lng - a.lng) * rad;
-  const h =
-    Math.sin(dLat / 2) ** 2 +
-    Math.cos(a.lat * rad) * Math.cos(b.lat * rad) * Math.sin(dLng / 2) ** 2;
-  return 2 * EARTH_RADIUS_KM * Math.asin(Math.min(1, Math.sqrt(h)));
 }
 
 /**
@@ -150,39 +145,6 @@ export function routePointsText(
   return points.length >= 2 ? points.join('|') : null;
 }
 
-/** Every k-th road point (k = max(1, ⌊n ÷ 120⌋)) plus the last. */
-export function thinRoute<T>(points: readonly T[]): T[] {
-  if (points.length < 2) return [...points];
-  const k = Math.max(1, Math.floor(points.length / 120));
-  const kept = points.filter((_, index) => index % k === 0);
-  if ((points.length - 1) % k !== 0) kept.push(points[points.length - 1]);
-  return kept;
-}
-
-/** Every third point plus the last: the static image takes a shorter line. */
-export function thirdOf<T>(points: readonly T[]): T[] {
-  const kept = points.filter((_, index) => index % 3 === 0);
-  if (points.length > 0 && (points.length - 1) % 3 !== 0) kept.push(points[points.length - 1]);
-  return kept;
-}
-
-/** The highest zoom from 17 down to 3 at which the points fit the frame less its margin; else 16. */
-export function fitZoom(points: readonly LatLng[]): number {
-  if (points.length === 0) return 16;
-  for (let zoom = 17; zoom >= 3; zoom -= 1) {
-    const projected = points.map((p) => project(p, zoom));
-    const xs = projected.map((p) => p.x);
-    const ys = projected.map((p) => p.y);
-    if (
-      Math.max(...xs) - Math.min(...xs) <= ROUTE_MAP_WIDTH - FIT_MARGIN &&
-      Math.max(...ys) - Math.min(...ys) <= ROUTE_MAP_HEIGHT - FIT_MARGIN
-    ) {
-      return zoom;
-    }
-  }
-  return 16;
-}
-
 export function clampAdjustment(adjustment: number): number {
   return Math.min(MAX_ZOOM_ADJUSTMENT, Math.max(-MAX_ZOOM_ADJUSTMENT, adjustment));
 }
@@ -271,3 +233,15 @@ export function stopListLine(stop: RouteStop): string {
   if (!stopPoint(stop)) line += ' · no GPS pin';
   return line;
 }
+
+/** Every third point plus the last: the static image takes a shorter line. */
+export function thirdOf<T>(points: readonly T[]): T[] {
+  return everyNth(points, 3);
+}
+
+/** The highest zoom from 17 down to 3 at which the points fit the frame less its margin; else 16. */
+export function fitZoom(points: readonly LatLng[]): number {
+  return fitZoomWithin(points, ROUTE_MAP_WIDTH - FIT_MARGIN, ROUTE_MAP_HEIGHT - FIT_MARGIN);
+}
+
+export { haversineKm, thinRoute };
