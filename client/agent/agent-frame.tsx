@@ -1,11 +1,8 @@
+import { CommonSubScreen, isCommonSubView } from '../core/settings/common-screens';
 import { useCallback, useMemo, useState } from 'react';
 import { MyIdScreen } from '../core/identity/my-id-screen';
 import { NotificationBell } from '../core/notifications/notification-bell';
-import { NotificationsScreen } from '../core/notifications/notifications-screen';
-import { SupportScreen } from '../core/notifications/support-screen';
 import { CashOutWallet } from '../core/payments/cash-out-wallet';
-import { SettingsScreen } from '../core/settings/settings-screen';
-import { TermsScreen } from '../core/settings/terms-screen';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
@@ -177,22 +174,19 @@ function TabContent({ tab }: { tab: AgentTab }) {
 
 function SubScreen({ sub, functions }: { sub: AgentSubView; functions: readonly string[] }) {
   const { go, openSub } = useAgentNavigation();
+  if (isCommonSubView(sub)) {
+    return (
+      <CommonSubScreen
+        sub={sub}
+        openSub={openSub}
+        resolveTarget={(notification) => {
+          const place = agentPlaceFor(notification, functions);
+          return place ? () => go(place) : null;
+        }}
+      />
+    );
+  }
   switch (sub) {
-    case 'notifications':
-      return (
-        <NotificationsScreen
-          resolveTarget={(notification) => {
-            const place = agentPlaceFor(notification, functions);
-            return place ? () => go(place) : null;
-          }}
-        />
-      );
-    case 'support':
-      return <SupportScreen />;
-    case 'settings':
-      return <SettingsScreen onNavigate={(target) => openSub(target)} />;
-    case 'terms':
-      return <TermsScreen />;
     case 'me':
       return <AgentMe />;
     case 'agreement':

@@ -1,12 +1,9 @@
+import { CommonSubScreen } from '../core/settings/common-screens';
 import { useState, type ReactNode } from 'react';
 import { NotificationBell } from '../core/notifications/notification-bell';
-import { NotificationsScreen } from '../core/notifications/notifications-screen';
-import { SupportScreen } from '../core/notifications/support-screen';
 import { CashOutWallet } from '../core/payments/cash-out-wallet';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
-import { SettingsScreen } from '../core/settings/settings-screen';
-import { TermsScreen } from '../core/settings/terms-screen';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { Button } from '../core/widgets/button';
 import { Icon } from '../core/widgets/icon';
@@ -103,23 +100,16 @@ function TabContent({ tab }: { tab: HubTab }) {
 
 function SubScreen({ sub }: { sub: HubSubView }): ReactNode {
   const { go, openSub } = useHubNavigation();
-  switch (sub) {
-    case 'notifications':
-      return (
-        <NotificationsScreen
-          resolveTarget={(notification) => {
-            const place = hubPlaceFor(notification);
-            return place ? () => go(place) : null;
-          }}
-        />
-      );
-    case 'support':
-      return <SupportScreen />;
-    case 'settings':
-      return <SettingsScreen onNavigate={(target) => openSub(target)} />;
-    case 'terms':
-      return <TermsScreen />;
-  }
+  return (
+    <CommonSubScreen
+      sub={sub}
+      openSub={openSub}
+      resolveTarget={(notification) => {
+        const place = hubPlaceFor(notification);
+        return place ? () => go(place) : null;
+      }}
+    />
+  );
 }
 
 /** "Me": the operator's own wallet with its cash-out, the settings and the other roles. */

@@ -1,11 +1,8 @@
+import { CommonSubScreen, isCommonSubView } from '../core/settings/common-screens';
 import { useState, type ReactNode } from 'react';
 import { NotificationBell } from '../core/notifications/notification-bell';
-import { NotificationsScreen } from '../core/notifications/notifications-screen';
-import { SupportScreen } from '../core/notifications/support-screen';
 import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
-import { SettingsScreen } from '../core/settings/settings-screen';
-import { TermsScreen } from '../core/settings/terms-screen';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { Button } from '../core/widgets/button';
 import { Icon } from '../core/widgets/icon';
@@ -106,25 +103,19 @@ function TabContent({ tab }: { tab: OutletTab }) {
 
 function SubScreen({ sub }: { sub: OutletSubView }): ReactNode {
   const { go, openSub } = useOutletNavigation();
-  switch (sub) {
-    case 'notifications':
-      return (
-        <NotificationsScreen
-          resolveTarget={(notification) => {
-            const place = outletPlaceFor(notification);
-            return place ? () => go(place) : null;
-          }}
-        />
-      );
-    case 'support':
-      return <SupportScreen />;
-    case 'settings':
-      return <SettingsScreen onNavigate={(target) => openSub(target)} />;
-    case 'terms':
-      return <TermsScreen />;
-    case 'me':
-      return <OutletMe />;
+  if (isCommonSubView(sub)) {
+    return (
+      <CommonSubScreen
+        sub={sub}
+        openSub={openSub}
+        resolveTarget={(notification) => {
+          const place = outletPlaceFor(notification);
+          return place ? () => go(place) : null;
+        }}
+      />
+    );
   }
+  return <OutletMe />;
 }
 
 /** "Me": the way to the settings and to the other accounts and roles. */
