@@ -56,11 +56,11 @@ test.describe('the phone layout', () => {
     await expect(page.getByRole('tab', { name: 'New sale' })).toBeVisible();
     await tabs.getByRole('button', { name: 'Parcels' }).click();
     await expect(page.getByRole('tab', { name: 'Handle parcels' })).toBeVisible();
-    for (const tab of ['Buy']) {
-      await tabs.getByRole('button', { name: tab }).click();
-      await expect(tabs.getByRole('button', { name: tab })).toHaveAttribute('aria-current', 'page');
-      await expect(page.getByText(UNAVAILABLE)).toBeVisible();
-    }
+    await tabs.getByRole('button', { name: 'Buy' }).click();
+    await expect(tabs.getByRole('button', { name: 'Buy' })).toHaveAttribute('aria-current', 'page');
+    await expect(page.getByRole('tab', { name: 'Order stock', selected: true })).toBeVisible();
+    // Every tab now opens a built view.
+    await expect(page.getByText(UNAVAILABLE)).toHaveCount(0);
     await tabs.getByRole('button', { name: 'Inventory' }).click();
     await expect(page.getByRole('tab', { name: 'On shelf', selected: true })).toBeVisible();
     await tabs.getByRole('button', { name: 'Home' }).click();

@@ -10,6 +10,11 @@ test('a field agent cashes out to M-Pesa and sees the admin’s rejection as a f
 }) => {
   await page.goto('/');
   await signIn(page, david.phone, david.pin);
+  // The cash-out wallet is on the agent's Earnings tab.
+  const earnings = page
+    .getByRole('navigation', { name: 'Agent sections' })
+    .getByRole('button', { name: 'Earnings' });
+  await earnings.click();
   await expect(page.getByText('KES 6,400', { exact: true })).toBeVisible();
 
   await page.getByRole('button', { name: 'Cash out to M-Pesa' }).click();
@@ -39,6 +44,7 @@ test('a field agent cashes out to M-Pesa and sees the admin’s rejection as a f
   expect(settled.ok()).toBe(true);
 
   await page.reload();
+  await earnings.click();
   await expect(page.getByText('KES 6,400', { exact: true })).toBeVisible();
   const rejected = history.getByRole('listitem').filter({ hasText: 'Rejected' });
   await expect(rejected).toContainText('KES 5,000');
