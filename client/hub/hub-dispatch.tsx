@@ -19,6 +19,7 @@ import {
 } from './hub-api';
 import { SelectableRow, Select } from './hub-parts';
 import { agentLabel, dispatchLabel, toggled, vehicleLabel } from './hub-rules';
+import { FormError } from '../core/session/form-parts';
 
 type DispatchMode = 'fleet' | 'agent';
 
@@ -155,11 +156,7 @@ function FleetDispatch() {
           </ul>
         </>
       )}
-      {submit.error ? (
-        <p className="hub-error" role="alert">
-          {submit.error}
-        </p>
-      ) : null}
+      <FormError message={submit.error} className="hub-error" />
       <Button
         busy={submit.pending}
         busyText="Dispatching…"
@@ -224,11 +221,7 @@ function LastMileDispatch() {
               ]}
             />
           </Field>
-          {submit.error ? (
-            <p className="hub-error" role="alert">
-              {submit.error}
-            </p>
-          ) : null}
+          <FormError message={submit.error} className="hub-error" />
           <Button
             busy={submit.pending}
             busyText="Dispatching…"

@@ -29,6 +29,7 @@ import {
   type HubParcel,
   type Outcomes,
 } from './hub-rules';
+import { FormError } from '../core/session/form-parts';
 
 /** Parcels arriving: fleet loads checked against their manifest, and agents' hand-overs. */
 export function HubIncoming() {
@@ -114,11 +115,7 @@ function CustodySheet({ parcel, onClose }: { parcel: HubParcel; onClose: () => v
             onChange={(e) => setPin(custodyPin(e.target.value))}
           />
         </Field>
-        {error ? (
-          <p className="hub-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="hub-error" />
         <Button
           busy={accept.isPending}
           busyText="Accepting…"
@@ -287,11 +284,7 @@ function FleetReceiveSheet({ onClose }: { onClose: () => void }) {
                 );
               })}
             </ul>
-            {error ? (
-              <p className="hub-error" role="alert">
-                {error}
-              </p>
-            ) : null}
+            <FormError message={error} className="hub-error" />
             <Button
               busy={receive.isPending}
               busyText="Receiving…"

@@ -13,6 +13,7 @@ import { useHubNavigation } from './hub-navigation';
 import type { ParcelsMode } from './hub-places';
 import { ParcelRow, Select } from './hub-parts';
 import { HOLD_REASONS, SHELF_FILTERS, reasonText, statusText, type HubParcel } from './hub-rules';
+import { FormError } from '../core/session/form-parts';
 
 const MODES = [
   { value: 'send', label: 'Send parcel' },
@@ -87,11 +88,7 @@ function Shelf() {
           </button>
         ))}
       </div>
-      {releaseError ? (
-        <p className="hub-error" role="alert">
-          {releaseError}
-        </p>
-      ) : null}
+      <FormError message={releaseError} className="hub-error" />
       {shelf.isPending ? (
         <Spinner />
       ) : parcels.length === 0 ? (
@@ -162,11 +159,7 @@ function HoldSheet({ parcel, onClose }: { parcel: HubParcel; onClose: () => void
             onChange={(e) => setNotes(e.target.value)}
           />
         </Field>
-        {error ? (
-          <p className="hub-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="hub-error" />
         <Button busy={hold.isPending} busyText="Holding…" onClick={place}>
           Place hold
         </Button>

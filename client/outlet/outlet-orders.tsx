@@ -17,6 +17,7 @@ import {
   pickupPinInput,
   riderNote,
 } from './outlet-rules';
+import { FormError } from '../core/session/form-parts';
 
 /** The one open decline form and the one open PIN form, each with its order and text. */
 interface OpenForms {
@@ -53,11 +54,7 @@ export function OutletOrders() {
 
   return (
     <div className="outlet-tab">
-      {error ? (
-        <p className="outlet-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="outlet-error" />
       <ul className="outlet-list" aria-label="Delivery orders">
         {list.map((order) => (
           <li key={order.id}>

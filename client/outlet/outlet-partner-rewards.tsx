@@ -25,6 +25,7 @@ import {
   groupedCount,
   pastRedemptionLine,
 } from './outlet-rules';
+import { FormError } from '../core/session/form-parts';
 
 /** Partner rewards handed over against a code texted to the customer. */
 export function OutletPartnerRewards() {
@@ -92,11 +93,7 @@ export function OutletPartnerRewards() {
         busy={searching}
         onLookUp={() => void search()}
       />
-      {error ? (
-        <p className="outlet-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="outlet-error" />
       {result ? <HandoverResult result={result} /> : null}
       {matches !== null && matches.length === 0 ? (
         <p className="outlet-muted">No partner rewards for that number.</p>

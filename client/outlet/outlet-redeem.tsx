@@ -11,6 +11,7 @@ import { checkoutContext, useAward, useRedemptionSteps, type CheckoutContext } f
 import { OutletPartnerRewards } from './outlet-partner-rewards';
 import { PhoneLookup } from './outlet-phone-lookup';
 import { PHONE_START, SENDING, isPositive, typedNumber } from './outlet-rules';
+import { FormError } from '../core/session/form-parts';
 
 type Mode = 'points' | 'rewards';
 
@@ -196,11 +197,7 @@ function PointsPanel() {
   const deals = customer?.claimedDeals ?? [];
   const messages = (
     <>
-      {error ? (
-        <p className="outlet-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="outlet-error" />
       {success ? (
         <p className="outlet-success" role="status">
           {success}

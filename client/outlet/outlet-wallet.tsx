@@ -12,6 +12,7 @@ import { Spinner } from '../core/widgets/spinner';
 import { TextInput } from '../core/widgets/text-input';
 import { useCashout, useOutletWallet } from './outlet-api';
 import { payoutAllowed, settlementLabel, typedNumber } from './outlet-rules';
+import { FormError } from '../core/session/form-parts';
 
 /** The branch's earnings, where they settle, payout requests and every movement. */
 export function OutletWalletTab() {
@@ -66,11 +67,7 @@ export function OutletWalletTab() {
             onChange={(e) => setAmount(e.target.value)}
           />
         </Field>
-        {error ? (
-          <p className="outlet-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="outlet-error" />
         {requested ? (
           <p className="outlet-success" role="status">
             Payout requested <Icon name="check" decorative /> — your partner approves it and the

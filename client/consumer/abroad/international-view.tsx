@@ -34,6 +34,7 @@ import { FieldSelect } from './field-select';
 import { InvoiceBreakdown, InvoicePaymentBlock } from './invoices';
 import { SendAbroadForm } from './send-abroad-form';
 import './abroad.css';
+import { FormError } from '../../core/session/form-parts';
 
 type Screen = 'menu' | 'abroad' | 'buy' | 'send' | 'list';
 
@@ -276,11 +277,7 @@ function BuyForMe({ onList }: { onList: () => void }) {
       <Button type="submit" disabled={!ready} busy={write.busy} busyText="Sending…">
         Request invoice
       </Button>
-      {write.error ? (
-        <p className="tw-error" role="alert">
-          {write.error}
-        </p>
-      ) : null}
+      <FormError message={write.error} className="tw-error" />
     </form>
   );
 }
@@ -393,11 +390,7 @@ function SendToMe({ onList }: { onList: () => void }) {
       <Button type="submit" disabled={!ready} busy={write.busy} busyText="Sending…">
         Send parcel send request
       </Button>
-      {write.error ? (
-        <p className="tw-error" role="alert">
-          {write.error}
-        </p>
-      ) : null}
+      <FormError message={write.error} className="tw-error" />
     </form>
   );
 }

@@ -18,6 +18,7 @@ import {
 } from './intl-api';
 import { breakdownLines, invoiceHeadline, isWebAddress, rateLine } from './intl-rules';
 import './abroad.css';
+import { FormError } from '../../core/session/form-parts';
 
 export const INVOICE_POLL_MS = 3000;
 
@@ -163,11 +164,7 @@ export function InvoicePaymentBlock({ invoice }: { invoice: IntlInvoice }) {
           💳 Card
         </button>
       </div>
-      {error ? (
-        <p className="tw-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="tw-error" />
       {payment ? (
         <div className="intl-pay-result" role="status">
           <PaymentText payment={payment} />

@@ -43,6 +43,7 @@ import {
   type SendAbroadValues,
 } from './intl-rules';
 import './abroad.css';
+import { FormError } from '../../core/session/form-parts';
 
 export const KIOSK_FIX_TIMEOUT_MS = 4000;
 const FALLBACK = 'Something went wrong';
@@ -401,11 +402,7 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
               contents, and confirm the contents are legal.
             </p>
           ) : null}
-          {bookError ? (
-            <p className="tw-error" role="alert">
-              {bookError}
-            </p>
-          ) : null}
+          <FormError message={bookError} className="tw-error" />
         </>
       ) : (
         <>
@@ -417,11 +414,7 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
           >
             Get local delivery quote
           </Button>
-          {quoteError ? (
-            <p className="tw-error" role="alert">
-              {quoteError}
-            </p>
-          ) : null}
+          <FormError message={quoteError} className="tw-error" />
         </>
       )}
     </div>

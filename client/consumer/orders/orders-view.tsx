@@ -40,6 +40,7 @@ import {
 import { TrackingSheet } from './tracking-sheet';
 import { DEAL_STEPS, dealStatusWord, warehouseTotal } from './tracking-rules';
 import './orders.css';
+import { FormError } from '../../core/session/form-parts';
 
 type Tracking = { id: string; base: string };
 
@@ -184,11 +185,7 @@ function DeleteControl({ onDelete }: { onDelete: () => Promise<unknown> }) {
           Delete for me
         </Button>
       </div>
-      {error ? (
-        <p className="co-muted" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="co-muted" />
     </div>
   );
 }
@@ -273,11 +270,7 @@ function OutletOrderCard({ order, onTrack }: { order: OutletOrder; onTrack: () =
         </Button>
       </div>
       {finished ? <DeleteControl onDelete={() => remove.mutateAsync(order.id)} /> : null}
-      {error ? (
-        <p className="co-muted" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="co-muted" />
     </Card>
   );
 }
@@ -307,11 +300,7 @@ function RetryPayment({ orderId }: { orderId: string }) {
           Send the payment prompt again
         </Button>
       ) : null}
-      {error ? (
-        <p className="co-muted" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="co-muted" />
     </div>
   );
 }
@@ -368,11 +357,7 @@ function WarehouseOrderCard({ order, onTrack }: { order: WarehouseOrder; onTrack
           Cancel order
         </Button>
       ) : null}
-      {error ? (
-        <p className="co-muted" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="co-muted" />
     </Card>
   );
 }
@@ -423,11 +408,7 @@ function DealOrderCard({ order, onTrack }: { order: DealOrder; onTrack: () => vo
         </Button>
       ) : null}
       {finished ? <DeleteControl onDelete={() => remove.mutateAsync(order.id)} /> : null}
-      {error ? (
-        <p className="co-muted" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="co-muted" />
     </Card>
   );
 }

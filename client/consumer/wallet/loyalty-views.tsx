@@ -37,6 +37,7 @@ import {
   tokenCodeFromScan,
 } from './wallet-rules';
 import './wallet.css';
+import { FormError } from '../../core/session/form-parts';
 
 /** Claim a manufacturer token by its code or its QR, and the claims made so far. */
 export function ClaimTokenView() {
@@ -91,11 +92,7 @@ export function ClaimTokenView() {
                 onChange={(event) => setCode(event.target.value)}
               />
             </Field>
-            {error ? (
-              <p className="cw-error" role="alert">
-                {error}
-              </p>
-            ) : null}
+            <FormError message={error} className="cw-error" />
             <div className="cw-actions">
               <Button
                 type="submit"
@@ -279,11 +276,7 @@ function SponsoredRewardCard({
           🎉 +{formatNumber(won)} points added!
         </p>
       ) : null}
-      {error ? (
-        <p className="cw-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <FormError message={error} className="cw-error" />
     </Card>
   );
 }
@@ -346,11 +339,7 @@ export function SavedCardsView() {
           Cards are stored as secure tokens with our payment provider — Tawindo never keeps your
           card number or CVC. Charging a saved card always asks for your account PIN.
         </p>
-        {error ? (
-          <p className="cw-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="cw-error" />
         {cards.isPending ? (
           <Spinner />
         ) : rows.length === 0 ? (
@@ -412,11 +401,7 @@ function RemoveCardSheet({ card, onClose }: { card: SavedPaymentMethod; onClose:
     <Sheet title="Remove card?" onClose={onClose}>
       <div className="cw-view">
         <p>Remove {title}? Its vault token is deleted and it can no longer be charged.</p>
-        {error ? (
-          <p className="cw-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="cw-error" />
         <Button
           variant="danger"
           busy={busy === 'remove'}
@@ -477,11 +462,7 @@ function AddCardSheet({ onClose }: { onClose: () => void }) {
             onChange={(event) => setPin(event.target.value.replace(/\D/g, '').slice(0, 6))}
           />
         </Field>
-        {error ? (
-          <p className="cw-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="cw-error" />
         <Button
           type="submit"
           disabled={!card || pin.length < 4}

@@ -29,10 +29,16 @@ export function FieldPhoneInput(props: Omit<ComponentProps<typeof PhoneInput>, '
   return <PhoneInput {...props} id={useFieldId()} />;
 }
 
-/** One line of error text under a form's fields. */
-export function FormError({ message }: { message: string }) {
+/** One line of error text under a form's fields; a view may give it its own look. */
+export function FormError({
+  message,
+  className = 'form-error',
+}: {
+  message: string | null | undefined;
+  className?: string;
+}) {
   return message ? (
-    <p className="form-error" role="alert">
+    <p className={className} role="alert">
       {message}
     </p>
   ) : null;
