@@ -125,9 +125,16 @@ describe('outlet orders', () => {
     expect((await order({})).status).toBe(409);
   });
 
-  it('takes points for goods priced in points only once the delivery is paid', async () => {
+  it('takes points for goods priced in points, and makes the collection PIN, only once the delivery is paid', async () => {
     const points = async () =>
       (await h.call('GET', '/consumer/points', { token })).body.data.balance;
+    const pinOf = async (id: string) =>
+      (
+        (await h.call('GET', '/consumer/hq-orders', { token })).body.data as Array<{
+          id: string;
+          deliveryPin: string | null;
+        }>
+      ).find((o) => o.id === id)?.deliveryPin;
     const before = await points();
     const placed = await h.call('POST', '/consumer/hq-orders', {
       token,
@@ -145,8 +152,10 @@ describe('outlet orders', () => {
     expect(data.pointsUsed).toBe(760);
     expect(data.payment.amount).toBe(data.deliveryFee);
     expect(await points()).toBe(before);
+    expect(await pinOf(data.id)).toBeNull();
     await settle(data.id, 'paid');
     expect(await points()).toBe(before - 760);
+    expect(await pinOf(data.id)).toMatch(/^\d{4}$/);
   });
 });
 

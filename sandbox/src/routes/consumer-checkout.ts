@@ -447,6 +447,11 @@ function storedItems(order: OrderRow): PricedItem[] {
   return JSON.parse(order.items) as PricedItem[];
 }
 
+/** A random 4-digit collection PIN. */
+export function newCollectionPin(): string {
+  return String(randomInt(10000)).padStart(4, '0');
+}
+
 /** The payment has landed: points are taken now, and an outlet order reaches the counter. */
 function markPaid(services: Services, order: OrderRow, payment: PaymentRow): void {
   const { db } = services;
@@ -456,6 +461,13 @@ function markPaid(services: Services, order: OrderRow, payment: PaymentRow): voi
     payment.id,
   );
   db.prepare("UPDATE consumer_orders SET status = 'paid' WHERE id = ?").run(order.id);
+  // A warehouse order is collected with a PIN made once, when it is paid.
+  if (order.kind === 'hq') {
+    db.prepare('UPDATE consumer_orders SET collection_pin = ? WHERE id = ?').run(
+      newCollectionPin(),
+      order.id,
+    );
+  }
   if (order.points_used > 0) {
     db.prepare(
       'INSERT INTO points_ledger (id, user_id, delta, kind, org_id, reference_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)',

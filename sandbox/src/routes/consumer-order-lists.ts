@@ -1,4 +1,3 @@
-import { randomInt } from 'node:crypto';
 import { Problem } from '../http/problem';
 import { ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { pageRequest } from '../http/validate';
@@ -58,6 +57,7 @@ function itemsOf(order: OrderRow): StoredItem[] {
 type Row = OrderRow & {
   hidden_for_consumer: number;
   hq_progress: string | null;
+  collection_pin: string | null;
   long_haul: number;
   dest_lat: number | null;
   dest_lng: number | null;
@@ -74,8 +74,10 @@ function ownOrders(ctx: RouteContext, kind: 'kiosk' | 'hq'): Row[] {
       `${SELECT} WHERE o.user_id = ? AND o.kind = ? AND o.hidden_for_consumer = 0 ORDER BY o.created_at DESC, o.code DESC`,
     )
     .all(userId, kind) as Row[];
-  // A prompt that ran out is settled as failed before the list shows it.
-  return rows.map((row) => ({ ...row, ...refresh(ctx.services, row).order }));
+  // A prompt that ran out is settled as failed before the list shows it; only unpaid orders can.
+  return rows.map((row) =>
+    row.status === 'awaiting_payment' ? { ...row, ...refresh(ctx.services, row).order } : row,
+  );
 }
 
 function ownOrder(ctx: RouteContext, kind: 'kiosk' | 'hq'): Row {
@@ -149,22 +151,9 @@ function warehouseOrderView(services: Services, order: Row) {
     deliveryFee: order.delivery_fee,
     handlingFee: 0,
     transactionFee: order.transaction_fee,
-    deliveryPin: order.status === 'paid' ? collectionPin(services, order) : null,
+    deliveryPin: order.status === 'paid' ? (order.collection_pin ?? null) : null,
     agent: null,
   };
-}
-
-/** A random 4-digit PIN, made once per paid order and kept. */
-function collectionPin(services: Services, order: Row & { collection_pin?: string | null }) {
-  if (order.collection_pin) return order.collection_pin;
-  const pin = String(randomInt(10000)).padStart(4, '0');
-  services.db
-    .prepare('UPDATE consumer_orders SET collection_pin = COALESCE(collection_pin, ?) WHERE id = ?')
-    .run(pin, order.id);
-  const row = services.db
-    .prepare('SELECT collection_pin FROM consumer_orders WHERE id = ?')
-    .get(order.id) as { collection_pin: string };
-  return row.collection_pin;
 }
 
 function trackView(services: Services, order: Row, status: string) {

@@ -60,8 +60,8 @@ function seedWarehouseOrders(db: Db, now: number) {
   const insert = db.prepare(
     `INSERT INTO consumer_orders (id, code, user_id, kind, org_id, status, items, items_total,
        delivery_fee, transaction_fee, total, delivery_method, dest_neighborhood_id, delivery_address,
-       dest_lat, dest_lng, hq_progress, created_at)
-     VALUES (?, ?, ?, 'hq', ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+       dest_lat, dest_lng, hq_progress, created_at, collection_pin)
+     VALUES (?, ?, ?, 'hq', ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
   );
   const flour = {
     id: 'hq-1',
@@ -94,6 +94,7 @@ function seedWarehouseOrders(db: Db, now: number) {
     36.7849,
     null,
     now - 2 * HOUR,
+    '4821',
   );
   insert.run(
     consumerOrderLists.withRider,
@@ -112,6 +113,7 @@ function seedWarehouseOrders(db: Db, now: number) {
     null,
     'dispatched',
     now - 26 * HOUR,
+    '7306',
   );
 }
 
