@@ -37,6 +37,31 @@ interface LicenseRow {
   images: string;
 }
 
+/**
+ * Records the owner's acceptance of a terms version, which must be the one published last, so an
+ * owner who read an older text reads the new one first.
+ */
+function acceptCurrent(
+  ctx: RouteContext,
+  caller: KioskCaller,
+  terms: { versions: string; acceptances: string; stale: string },
+) {
+  const { db } = ctx.services;
+  const body = new BodyReader(ctx.body);
+  const version = body.text('version', { missing: 'Say which version you accept.' });
+  body.done();
+  const latest = db
+    .prepare(`SELECT version FROM ${terms.versions} ORDER BY published_at DESC LIMIT 1`)
+    .get() as { version: string } | undefined;
+  if (!latest || latest.version !== version) throw Problem.validation([terms.stale]);
+  const at = isoNow(ctx);
+  db.prepare(
+    `INSERT INTO ${terms.acceptances} (org_id, version, accepted_by, accepted_at)
+     VALUES (?, ?, ?, ?) ON CONFLICT (org_id, version) DO NOTHING`,
+  ).run(caller.orgId, version, caller.userId, at);
+  return { version, accepted: true, acceptedAt: at };
+}
+
 function licenseView(row: LicenseRow, now: number) {
   const validTo = row.valid_to ? Date.parse(`${row.valid_to.slice(0, 10)}T00:00:00Z`) : NaN;
   const today = Date.parse(`${new Date(now).toISOString().slice(0, 10)}T00:00:00Z`);
@@ -196,26 +221,13 @@ export const kioskStandingArea: Area = {
       },
       handle(ctx) {
         const caller = owner(ctx);
-        const { db } = ctx.services;
-        const body = new BodyReader(ctx.body);
-        const version = body.text('version', { missing: 'Say which version you accept.' });
-        body.done();
-        const latest = db
-          .prepare(
-            'SELECT version FROM retailer_agreement_versions ORDER BY published_at DESC LIMIT 1',
-          )
-          .get() as { version: string } | undefined;
-        if (!latest || latest.version !== version) {
-          throw Problem.validation([
-            'A newer version of the agreement is out — read it again first.',
-          ]);
-        }
-        const at = isoNow(ctx);
-        db.prepare(
-          `INSERT INTO kiosk_agreement_acceptances (org_id, version, accepted_by, accepted_at)
-           VALUES (?, ?, ?, ?) ON CONFLICT (org_id, version) DO NOTHING`,
-        ).run(caller.orgId, version, caller.userId, at);
-        return ok({ version, accepted: true, acceptedAt: at });
+        return ok(
+          acceptCurrent(ctx, caller, {
+            versions: 'retailer_agreement_versions',
+            acceptances: 'kiosk_agreement_acceptances',
+            stale: 'A newer version of the agreement is out — read it again first.',
+          }),
+        );
       },
     },
     {
@@ -231,24 +243,13 @@ export const kioskStandingArea: Area = {
       },
       handle(ctx) {
         const caller = owner(ctx);
-        const { db } = ctx.services;
-        const body = new BodyReader(ctx.body);
-        const version = body.text('version', { missing: 'Say which version you accept.' });
-        body.done();
-        const latest = db
-          .prepare('SELECT version FROM compliance_sla_versions ORDER BY published_at DESC LIMIT 1')
-          .get() as { version: string } | undefined;
-        if (!latest || latest.version !== version) {
-          throw Problem.validation([
-            'A newer version of the obligations is out — read it again first.',
-          ]);
-        }
-        const at = isoNow(ctx);
-        db.prepare(
-          `INSERT INTO kiosk_sla_acceptances (org_id, version, accepted_by, accepted_at)
-           VALUES (?, ?, ?, ?) ON CONFLICT (org_id, version) DO NOTHING`,
-        ).run(caller.orgId, version, caller.userId, at);
-        return ok({ version, accepted: true, acceptedAt: at });
+        return ok(
+          acceptCurrent(ctx, caller, {
+            versions: 'compliance_sla_versions',
+            acceptances: 'kiosk_sla_acceptances',
+            stale: 'A newer version of the obligations is out — read it again first.',
+          }),
+        );
       },
     },
     {
