@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { organisations, personas } from '../seed/personas';
 import { CURRENT_AGREEMENT_VERSION } from '../seed/scenarios/kiosk-home';
-import { standingIds } from '../seed/scenarios/counter-standing';
+import { SLA_VERSION, standingIds } from '../seed/scenarios/counter-standing';
 import { startHarness, type Harness } from '../test/harness';
 
 let h: Harness;
@@ -17,33 +17,30 @@ beforeEach(async () => {
   owner = (await h.login(personas.kioskOwner)).tokens.accessToken;
 });
 
-describe('retailer agreement', () => {
-  it('lets only an owner accept, and only the current version', async () => {
+describe('terms an owner accepts', () => {
+  it.each([
+    {
+      terms: 'the retailer agreement',
+      accept: '/kiosk/agreement/accept',
+      current: CURRENT_AGREEMENT_VERSION,
+      read: async () => (await h.call('GET', '/kiosk/agreement', { token: owner })).body.data,
+    },
+    {
+      terms: 'the controlled-goods obligations',
+      accept: '/kiosk/compliance/sla/accept',
+      current: SLA_VERSION,
+      read: async () => (await h.call('GET', '/kiosk/compliance', { token: owner })).body.data.sla,
+    },
+  ])('lets only an owner accept $terms, and only the current version', async (t) => {
     const staff = (await h.login(personas.kioskStaff)).tokens.accessToken;
-    expect(
-      (
-        await h.call('POST', '/kiosk/agreement/accept', {
-          token: staff,
-          body: { version: CURRENT_AGREEMENT_VERSION },
-        })
-      ).status,
-    ).toBe(403);
-    expect(
-      (
-        await h.call('POST', '/kiosk/agreement/accept', {
-          token: owner,
-          body: { version: '2025.2' },
-        })
-      ).status,
-    ).toBe(422);
-    const accepted = await h.call('POST', '/kiosk/agreement/accept', {
-      token: owner,
-      body: { version: CURRENT_AGREEMENT_VERSION },
-    });
-    expect(accepted.status).toBe(200);
-    expect((await h.call('GET', '/kiosk/agreement', { token: owner })).body.data).toMatchObject({
-      accepted: true,
-    });
+    const accept = (token: string, version: string) =>
+      h.call('POST', t.accept, { token, body: { version } });
+    expect((await accept(staff, t.current)).status).toBe(403);
+    expect((await accept(owner, '2025.2')).status).toBe(422);
+    expect((await accept(owner, t.current)).status).toBe(200);
+    // A second acceptance of the same version keeps the first.
+    expect((await accept(owner, t.current)).status).toBe(200);
+    expect(await t.read()).toMatchObject({ accepted: true });
   });
 });
 
