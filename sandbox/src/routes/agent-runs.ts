@@ -123,15 +123,31 @@ function dealRunView(db: Db, row: DealRunRow, mine: boolean) {
   };
 }
 
-function dealRunsAvailable(services: Services, caller: AgentCaller) {
+/**
+ * Jobs of one kind no rider has taken, offered while the agent may take jobs, without the ones this
+ * agent passed on.
+ */
+function openJobs<Row extends { id: string }, View>(
+  services: Services,
+  caller: AgentCaller,
+  kind: string,
+  sql: string,
+  view: (row: Row) => View,
+): View[] {
   if (!mayReceiveOffers(services, caller.userId)) return [];
-  const passed = passedBy(services.db, caller.userId, 'deal_run');
-  const rows = services.db
-    .prepare(
-      "SELECT * FROM deal_orders WHERE status = 'ready' AND agent_user_id IS NULL ORDER BY sequence",
-    )
-    .all() as DealRunRow[];
-  return rows.filter((r) => !passed.has(r.id)).map((r) => dealRunView(services.db, r, false));
+  const passed = passedBy(services.db, caller.userId, kind);
+  const rows = services.db.prepare(sql).all() as Row[];
+  return rows.filter((r) => !passed.has(r.id)).map(view);
+}
+
+function dealRunsAvailable(services: Services, caller: AgentCaller) {
+  return openJobs<DealRunRow, ReturnType<typeof dealRunView>>(
+    services,
+    caller,
+    'deal_run',
+    "SELECT * FROM deal_orders WHERE status = 'ready' AND agent_user_id IS NULL ORDER BY sequence",
+    (r) => dealRunView(services.db, r, false),
+  );
 }
 
 function myDealRun(db: Db, caller: AgentCaller, id: string): DealRunRow {
@@ -564,18 +580,14 @@ export const agentRunsArea: Area = {
       answers: { 200: 'page of outlet runs', 403: 'not a field agent' },
       handle(ctx) {
         const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        if (!mayReceiveOffers(ctx.services, caller.userId)) return page([], pageRequest(ctx.query));
-        const passed = passedBy(db, caller.userId, 'shop_run');
-        const rows = db
-          .prepare(
-            "SELECT * FROM agent_shop_runs WHERE status = 'open' AND agent_user_id IS NULL ORDER BY created_at",
-          )
-          .all() as ShopRunRow[];
-        return page(
-          rows.filter((r) => !passed.has(r.id)).map((r) => shopRunView(db, r, false)),
-          pageRequest(ctx.query),
+        const jobs = openJobs<ShopRunRow, ReturnType<typeof shopRunView>>(
+          ctx.services,
+          caller,
+          'shop_run',
+          "SELECT * FROM agent_shop_runs WHERE status = 'open' AND agent_user_id IS NULL ORDER BY created_at",
+          (r) => shopRunView(ctx.services.db, r, false),
         );
+        return page(jobs, pageRequest(ctx.query));
       },
     },
     {
@@ -660,18 +672,14 @@ export const agentRunsArea: Area = {
       answers: { 200: 'page of partner deliveries', 403: 'not a field agent' },
       handle(ctx) {
         const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        if (!mayReceiveOffers(ctx.services, caller.userId)) return page([], pageRequest(ctx.query));
-        const passed = passedBy(db, caller.userId, 'partner');
-        const rows = db
-          .prepare(
-            "SELECT * FROM agent_hq_deliveries WHERE status = 'open' AND agent_user_id IS NULL ORDER BY created_at",
-          )
-          .all() as HqRow[];
-        return page(
-          rows.filter((r) => !passed.has(r.id)).map((r) => hqView(db, r, false)),
-          pageRequest(ctx.query),
+        const jobs = openJobs<HqRow, ReturnType<typeof hqView>>(
+          ctx.services,
+          caller,
+          'partner',
+          "SELECT * FROM agent_hq_deliveries WHERE status = 'open' AND agent_user_id IS NULL ORDER BY created_at",
+          (r) => hqView(ctx.services.db, r, false),
         );
+        return page(jobs, pageRequest(ctx.query));
       },
     },
     {
