@@ -24,6 +24,7 @@ import { CartTab } from './cart/cart-tab';
 import { SavedAddressesView } from './cart/home-address';
 import { DealsTab } from './shop/deals-tab';
 import { FavouritesView } from './shop/favourites-view';
+import { OutletsView } from './shop/outlets-view';
 import { ConsumerHome } from './consumer-home';
 import {
   ConsumerNavigationProvider,
@@ -170,13 +171,7 @@ function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & Con
     case 'favorites':
       return views?.favorites ?? <FavouritesView />;
     case 'shop':
-      return (
-        views?.shop ?? (
-          <Unavailable
-            note={nav.shop.search ? <p className="tw-small">“{nav.shop.search}”</p> : null}
-          />
-        )
-      );
+      return views?.shop ?? <OutletsView />;
     default:
       return <>{views?.[sub] ?? <Unavailable />}</>;
   }

@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { useCallback, useEffect } from 'react';
 import { SharedStatusOpener } from '../core/status/shared-status-opener';
 import { StatusViewer, type StatusViewerProps } from '../core/status/status-viewer';
 import { EmptyText } from '../core/widgets/empty-text';
@@ -62,6 +62,13 @@ function ViewerOverlay({ viewer }: { viewer: OpenViewer }) {
 export function ConsumerOverlays() {
   const nav = useConsumerNavigation();
   const closeTarget = () => nav.openTarget(null);
+  // A shared outlet has no sheet: it opens its page in the Outlets view.
+  const { target, openTarget, openShop } = nav;
+  useEffect(() => {
+    if (target?.kind !== 'outlet') return;
+    openTarget(null);
+    openShop(target.id);
+  }, [target, openTarget, openShop]);
   return (
     <>
       {nav.searchOpen ? <SearchOverlay onClose={() => nav.setSearchOpen(false)} /> : null}
@@ -80,7 +87,7 @@ export function ConsumerOverlays() {
           }}
         />
       ) : null}
-      {nav.target && !OPENED_HERE.has(nav.target.kind) ? (
+      {nav.target && nav.target.kind !== 'outlet' && !OPENED_HERE.has(nav.target.kind) ? (
         <Sheet title={TARGET_TITLES[nav.target.kind]} onClose={closeTarget}>
           <EmptyText icon="tools">This section is not available in this version.</EmptyText>
         </Sheet>

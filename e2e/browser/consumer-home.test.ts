@@ -31,8 +31,16 @@ test('the customer lands on a filled Home, searches, and watches and likes statu
   await expect(result).toBeVisible();
   await expect(result).toContainText('In an outlet');
   await result.click();
-  await expect(page.getByRole('heading', { name: 'Outlets' })).toBeVisible();
-  await expect(page.getByText('“Beef Pilau Plate”')).toBeVisible();
+  // The outlet's page opens on the searched product; Back leads to the outlets, then Home.
+  await expect(
+    page.getByRole('heading', { name: 'Mama Oliech Kitchen · Restaurant' }),
+  ).toBeVisible();
+  await expect(page.getByRole('searchbox', { name: 'Search products…' })).toHaveValue(
+    'Beef Pilau Plate',
+  );
+  await expect(page.getByRole('button', { name: 'Add Beef Pilau Plate' })).toBeVisible();
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await expect(page.getByRole('searchbox', { name: 'Search outlets…' })).toBeVisible();
   await page.getByRole('button', { name: 'Back', exact: true }).click();
 
   // The status viewer: open Mama Oliech's reel, move with the keyboard, like a post.

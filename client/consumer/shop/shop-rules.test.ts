@@ -1,4 +1,11 @@
 import {
+  emptyOutletsText,
+  filterOutletProducts,
+  productCategories,
+  ratingLine,
+  ratingsSoFar,
+} from './outlet-rules';
+import {
   codeFromScan,
   dealDiscount,
   dealOrderPhase,
@@ -205,5 +212,37 @@ describe('deals', () => {
     expect(orderButtonText({ ...base, payWith: 'split', pointsUsed: 100 })).toBe(
       'Order · KES 1,800 + 100 pts',
     );
+  });
+});
+
+describe('outlet texts and filters', () => {
+  it.each([
+    ['sa', 'Grocery', 'No grocery outlets match your search.'],
+    ['sa', null, 'No outlets match your search.'],
+    ['', 'Pharmacy', 'No pharmacy outlets with products near you — try All categories.'],
+    ['', null, 'No outlets with products found near you.'],
+  ])('empty list for search %j in %j', (search, category, text) => {
+    expect(emptyOutletsText(search, category)).toBe(text);
+  });
+
+  it.each([
+    [4.5, 2, '4.5 (2 ratings)', '2 ratings so far'],
+    [5, 1, '5.0 (1 rating)', '1 rating so far'],
+    [null, 0, '0.0 (0 ratings)', '0 ratings so far'],
+  ])('rating %j from %j', (average, count, line, soFar) => {
+    expect(ratingLine(average, count)).toBe(line);
+    expect(ratingsSoFar(count)).toBe(soFar);
+  });
+
+  it('matches name and category in any case, within the chosen category', () => {
+    const shelf = [
+      { id: 'a', name: 'Unga 2kg', category: 'Flour' },
+      { id: 'b', name: 'Sugar', category: 'Baking' },
+      { id: 'c', name: 'Maize meal', category: 'Flour' },
+    ].map((p) => toProductRecord(p, 'local'));
+    expect(productCategories(shelf)).toEqual(['Baking', 'Flour']);
+    expect(filterOutletProducts(shelf, 'FLOUR', '').map((p) => p.id)).toEqual(['a', 'c']);
+    expect(filterOutletProducts(shelf, 'unga', 'Flour').map((p) => p.id)).toEqual(['a']);
+    expect(filterOutletProducts(shelf, 'sugar', 'Flour')).toEqual([]);
   });
 });

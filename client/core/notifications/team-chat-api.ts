@@ -71,6 +71,11 @@ export function openSupportConversation(api: ApiClient): Promise<TeamConversatio
   return api.post<TeamConversation>('/chat/team/support');
 }
 
+/** Opens (or reopens) the customer's conversation with an outlet's team. */
+export function openShopConversation(api: ApiClient, kioskId: string): Promise<TeamConversation> {
+  return api.post<TeamConversation>('/chat/team/shop', { kioskId });
+}
+
 export function fetchConversation(api: ApiClient, id: string): Promise<TeamConversation> {
   return api.get<TeamConversation>(conversationPath(id));
 }

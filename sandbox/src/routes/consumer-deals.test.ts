@@ -181,6 +181,7 @@ describe('products, outlets and favourites', () => {
       token: cynthia,
     });
     expect(page.body.data.kiosk).toMatchObject({ name: "Amina's Duka", code: 'KSK-1001' });
+    expect(page.body.data.kiosk.hours.days).toHaveLength(7);
     expect(page.body.data.localProducts.length).toBeGreaterThan(5);
     const rating = await h.call('GET', `/kiosks/${organisations.aminasDuka.id}/rating`, {
       token: cynthia,

@@ -8,6 +8,7 @@ import { outletDeliveryFee } from './consumer-checkout';
 import { customerCaller, distanceKm, NOT_A_CUSTOMER, POINT_VALUE_KES } from './consumer-home';
 import { addPoints, pointsBalance } from './outlet-access';
 import { insertDealOrder } from './outlet-orders';
+import { outletWeek } from './kiosk-hours';
 
 // The consumer's shopping reads and deal claims: deals (the catalogue's and the partners' branch
 // deals), claiming one at a retailer's till, ordering one delivered from a branch and paying
@@ -917,7 +918,7 @@ const routes: Route[] = [
           outletCategory: outlet.category_code
             ? { code: outlet.category_code, name: outlet.category_name, icon: outlet.category_icon }
             : null,
-          hours: null,
+          hours: outletWeek(db, outlet.id, ctx.services.now()),
         },
         localProducts: localProducts(db, outlet),
       });
