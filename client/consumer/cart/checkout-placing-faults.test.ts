@@ -199,3 +199,48 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
     expect(stock('ci-vitamin-c')).toBe(before.vitamin - (refusing ? 0 : 1));
   });
 });
+
+describe('a group changed after a lost answer', () => {
+  it('replays an unchanged retry and gives changed lines a key of their own', async () => {
+    const api = new ApiClient(base);
+    const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
+      phone: personas.consumer.phone,
+      pin: personas.consumer.pin,
+    });
+    api.setTokens(login.tokens);
+    const sent: string[] = [];
+    let loseNext = true;
+    globalThis.fetch = async (input, init) => {
+      const response = await realFetch(input, init);
+      if (init?.method === 'POST' && String(input).endsWith('/orders')) {
+        sent.push(new Headers(init.headers).get('Idempotency-Key') ?? '');
+        if (loseNext) {
+          loseNext = false;
+          throw new TypeError('Failed to fetch');
+        }
+      }
+      return response;
+    };
+    const keys = new GroupKeys();
+    const [, pilau] = planned(false);
+    const withQty = (qty: number): PlannedOrder[] => [
+      { ...pilau, body: { ...pilau.body, items: [{ localProductId: 'ci-pilau-plate', qty }] } },
+    ];
+    const pilauStock = stock('ci-pilau-plate');
+
+    const lost = await placeOrders(api, withQty(3), keys);
+    expect(lost.failed?.definite).toBe(false);
+    // The shopper takes one plate off before trying again: a new request, not a 422.
+    const changed = await placeOrders(api, withQty(2), keys);
+    expect(changed.failed).toBeNull();
+    expect(sent[1]).not.toBe(sent[0]);
+
+    // The same lost-then-unchanged road replays the first order.
+    loseNext = true;
+    await placeOrders(api, withQty(1), keys);
+    const again = await placeOrders(api, withQty(1), keys);
+    expect(again.failed).toBeNull();
+    expect(sent[3]).toBe(sent[2]);
+    expect(stock('ci-pilau-plate')).toBe(pilauStock - 3 - 2 - 1);
+  });
+});

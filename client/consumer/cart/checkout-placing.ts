@@ -78,19 +78,20 @@ export const ORDER_PATHS: Record<OrderKind, string> = {
 /**
  * One Idempotency-Key per order group. A group keeps its key until the platform gives a
  * definite answer (placed, or refused for good), so pressing Checkout again after a lost
- * answer replays that order instead of placing it twice.
+ * answer replays that order instead of placing it twice. The key belongs to the request's
+ * contents: once the shopper changes the group (its lines, address or payment), the kept key
+ * could only be refused as used for a different request, so the group gets a new one.
  */
 export class GroupKeys {
-  private readonly keys = new Map<string, string>();
+  private readonly keys = new Map<string, { key: string; contents: string }>();
 
   constructor(private readonly newKey: () => string = () => globalThis.crypto.randomUUID()) {}
 
-  keyFor(groupId: string): string {
-    let key = this.keys.get(groupId);
-    if (!key) {
-      key = this.newKey();
-      this.keys.set(groupId, key);
-    }
+  keyFor(groupId: string, contents: string): string {
+    const kept = this.keys.get(groupId);
+    if (kept && kept.contents === contents) return kept.key;
+    const key = this.newKey();
+    this.keys.set(groupId, { key, contents });
     return key;
   }
 
@@ -121,7 +122,7 @@ export async function placeOrders(
 ): Promise<PlaceOutcome> {
   const placed: PlacedOrder[] = [];
   for (const order of orders) {
-    const key = keys.keyFor(order.groupId);
+    const key = keys.keyFor(order.groupId, JSON.stringify(order.body));
     try {
       const answer = await api.post<{
         id: string;
