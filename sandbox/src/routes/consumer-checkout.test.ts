@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { personas } from '../seed/personas';
 import { checkoutSeeds } from '../seed/scenarios/consumer-checkout';
+import { intlProducts } from '../seed/scenarios/intl-products';
 import { startHarness, type Harness } from '../test/harness';
 import { CANCEL_WINDOW_MS } from './consumer-checkout';
 
@@ -193,6 +194,78 @@ describe('quotes', () => {
     expect(quote.savings).toBe(quote.separateTotal - quote.consolidatedTotal);
     const group = await h.call('POST', '/consumer/delivery/groups', { token, body });
     expect(group.status).toBe(201);
+  });
+});
+
+describe('products from abroad', () => {
+  const LANTERN = intlProducts.lantern;
+  const hqOrder = (body: Record<string, unknown>) =>
+    h.call('POST', '/consumer/hq-orders', {
+      token,
+      body: {
+        items: [{ inventoryId: LANTERN.id, qty: 2 }],
+        deliveryType: 'agent_delivery',
+        destNeighborhoodId: 'nb-kilimani',
+        deliveryAddress: 'Rose Court 4B',
+        paymentMethod: 'mpesa',
+        payMode: 'stk',
+        ...body,
+      },
+    });
+
+  it('names the partner on the product, quotes its leg and charges it on its own order', async () => {
+    const product = (await h.call('GET', `/products/${LANTERN.id}`, { token })).body.data;
+    expect(product).toMatchObject({
+      isInternational: true,
+      intlLogisticsCompanyId: LANTERN.partnerId,
+      intlDeliveryFee: LANTERN.feePerUnit,
+    });
+    const quote = async (items: unknown[]) =>
+      (
+        await h.call('POST', '/consumer/hq-orders/quote', {
+          token,
+          body: { items, destNeighborhoodId: 'nb-kilimani' },
+        })
+      ).body.data;
+    // The partner carries it to the door: no warehouse rider unless warehouse goods come too.
+    expect(await quote([{ inventoryId: LANTERN.id, qty: 2 }])).toMatchObject({
+      deliveryFee: 0,
+      intlDeliveryFee: 2 * LANTERN.feePerUnit,
+    });
+    const mixed = await quote([
+      { inventoryId: LANTERN.id, qty: 1 },
+      { inventoryId: checkoutSeeds.pointsItem, qty: 1 },
+    ]);
+    expect(mixed.deliveryFee).toBeGreaterThan(0);
+    expect(mixed.intlDeliveryFee).toBe(LANTERN.feePerUnit);
+
+    const placed = (await hqOrder({})).body.data;
+    expect(placed.total).toBe(placed.itemsTotal + 2 * LANTERN.feePerUnit);
+    expect(placed).toMatchObject({ deliveryFee: 0, intlDeliveryFee: 2 * LANTERN.feePerUnit });
+    expect(placed.payment.mode).toBe('stk');
+  });
+
+  it.each([
+    [
+      'mixed with warehouse goods',
+      {
+        items: [
+          { inventoryId: LANTERN.id, qty: 1 },
+          { inventoryId: checkoutSeeds.pointsItem, qty: 1 },
+        ],
+      },
+      'one shipping partner at a time',
+    ],
+    [
+      'collected at a retailer',
+      { deliveryType: 'kiosk_pickup', kioskId: 'org-aminas-duka' },
+      'delivered to your door',
+    ],
+    ['paid with points', { payWith: 'split', pointsUsed: 10 }, 'cannot be paid with points'],
+  ])('refuses an order of them %s', async (_, body, message) => {
+    const answer = await hqOrder(body);
+    expect(answer.status).toBe(422);
+    expect(JSON.stringify(answer.body)).toContain(message);
   });
 });
 

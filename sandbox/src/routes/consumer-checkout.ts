@@ -100,6 +100,9 @@ interface PricedItem extends ItemInput {
   pointsPrice: number | null;
   stockTable: 'catalogue_items' | 'local_products' | 'local_variants' | null;
   stockId: string;
+  /** Headquarters products shipped from abroad: the partner that carries them, KES per unit. */
+  intlPartnerId?: string;
+  intlFeePerUnit?: number;
 }
 
 function readItems(body: BodyReader, name: string, idMember: string): ItemInput[] {
@@ -175,10 +178,18 @@ function priceItems(db: Db, orgId: string | null, items: ItemInput[]): PricedIte
       ? undefined
       : (db
           .prepare(
-            "SELECT id, name, price, moq FROM hq_products WHERE id = ? AND status = 'active'",
+            "SELECT id, name, price, moq, intl_partner_id, intl_fee_per_unit FROM hq_products WHERE id = ? AND status = 'active'",
           )
           .get(item.id) as
-          { id: string; name: string; price: number; moq: number | null } | undefined);
+          | {
+              id: string;
+              name: string;
+              price: number;
+              moq: number | null;
+              intl_partner_id: string | null;
+              intl_fee_per_unit: number | null;
+            }
+          | undefined);
     if (hq) {
       if (hq.moq !== null && hq.moq > 1 && item.qty < hq.moq) {
         errors.push(`${hq.name} is sold in at least ${hq.moq}.`);
@@ -211,6 +222,9 @@ function priceItems(db: Db, orgId: string | null, items: ItemInput[]): PricedIte
         pointsPrice: null,
         stockTable: null,
         stockId: variant?.id ?? hq.id,
+        ...(hq.intl_partner_id
+          ? { intlPartnerId: hq.intl_partner_id, intlFeePerUnit: hq.intl_fee_per_unit ?? 0 }
+          : {}),
       });
       continue;
     }
@@ -258,6 +272,16 @@ function priceItems(db: Db, orgId: string | null, items: ItemInput[]): PricedIte
   }
   if (errors.length > 0) throw Problem.validation(errors);
   return priced;
+}
+
+/** The international leg of headquarters items: Σ fee per unit × quantity. */
+function intlFeeOf(items: PricedItem[]): number {
+  return Math.round(items.reduce((sum, i) => sum + (i.intlFeePerUnit ?? 0) * i.qty, 0) * 100) / 100;
+}
+
+/** Items the warehouse sends itself; a partner abroad carries the others to the door. */
+function fromWarehouse(items: PricedItem[]): PricedItem[] {
+  return items.filter((i) => !i.intlPartnerId);
 }
 
 function stockOf(db: Db, item: PricedItem): number | null {
@@ -353,12 +377,14 @@ function combinedQuote(db: Db, ctx: RouteContext): { quote: CombinedQuote; dest:
   if (body.has('hqItems') && Array.isArray(body.raw('hqItems'))) {
     const items = readItems(body, 'hqItems', 'inventoryId');
     body.done();
-    priceItems(db, null, items);
-    sources.push({
-      kind: 'hq',
-      at: WAREHOUSE,
-      fee: warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!)),
-    });
+    // Products from abroad come with their partner, not with the warehouse's rider.
+    if (fromWarehouse(priceItems(db, null, items)).length > 0) {
+      sources.push({
+        kind: 'hq',
+        at: WAREHOUSE,
+        fee: warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!)),
+      });
+    }
   }
   const groups = body.raw('kioskGroups');
   if (!Array.isArray(groups)) body.fail('kioskGroups must be a list.');
@@ -408,6 +434,7 @@ export interface OrderRow {
   items: string;
   items_total: number;
   delivery_fee: number;
+  intl_delivery_fee?: number;
   transaction_fee: number;
   total: number;
   pay_with: string;
@@ -580,6 +607,7 @@ function orderAnswer(services: Services, order: OrderRow) {
     status: order.status,
     itemsTotal: order.items_total,
     deliveryFee: order.delivery_fee,
+    intlDeliveryFee: order.intl_delivery_fee ?? 0,
     transactionFee: order.transaction_fee,
     total: order.total,
     pointsUsed: order.points_used,
@@ -625,6 +653,8 @@ interface PlaceInput {
   firstPayment: number | null;
   documents: string[];
   documentNote: string | null;
+  intlPartnerId?: string | null;
+  intlFee?: number;
 }
 
 /** Turns what was asked for into a stored order with its payment. */
@@ -632,7 +662,8 @@ function place(ctx: RouteContext, userId: string, input: PlaceInput) {
   const { services } = ctx;
   const { db } = services;
   const goods = itemsTotal(input.items);
-  const total = Math.round((goods + input.deliveryFee) * 100) / 100;
+  const intlFee = input.intlFee ?? 0;
+  const total = Math.round((goods + input.deliveryFee + intlFee) * 100) / 100;
   let pointsUsed = 0;
   let cash = total;
   const balance = pointsBalance(services, userId);
@@ -673,8 +704,9 @@ function place(ctx: RouteContext, userId: string, input: PlaceInput) {
       `INSERT INTO consumer_orders (id, code, user_id, kind, org_id, status, items, items_total,
          delivery_fee, transaction_fee, total, pay_with, points_used, delivery_method,
          dest_neighborhood_id, delivery_address, dest_lat, dest_lng, delivery_group_id, long_haul,
-         installment, buyer_document_urls, buyer_document_note, created_at)
-       VALUES (?, ?, ?, ?, ?, 'awaiting_payment', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+         installment, buyer_document_urls, buyer_document_note, created_at, intl_partner_id,
+         intl_delivery_fee)
+       VALUES (?, ?, ?, ?, ?, 'awaiting_payment', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     ).run(
       id,
       code,
@@ -699,6 +731,8 @@ function place(ctx: RouteContext, userId: string, input: PlaceInput) {
       JSON.stringify(input.documents),
       input.documentNote,
       now,
+      input.intlPartnerId ?? null,
+      intlFee,
     );
     let cardPaymentId: string | null = null;
     const mode = amount <= 0 ? 'settled' : input.payMode;
@@ -1034,8 +1068,11 @@ export const consumerCheckoutArea: Area = {
         const priced = priceItems(db, null, items);
         return ok({
           itemsTotal: itemsTotal(priced),
-          deliveryFee: warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!)),
-          intlDeliveryFee: 0,
+          deliveryFee:
+            fromWarehouse(priced).length > 0
+              ? warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!))
+              : 0,
+          intlDeliveryFee: intlFeeOf(priced),
         });
       },
     },
@@ -1275,10 +1312,30 @@ export const consumerCheckoutArea: Area = {
         const group = delivery ? readGroup(db, body, userId) : null;
         body.done();
         const priced = priceItems(db, null, items);
-        const deliveryFee = delivery
-          ? groupShare(group, warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!)))
-          : 0;
+        // One order per partner abroad, apart from the warehouse's own goods: each leg is
+        // carried, tracked and paid for separately.
+        const partners = new Set(priced.map((i) => i.intlPartnerId ?? null));
+        const intlPartnerId = [...partners][0] ?? null;
+        if (partners.size > 1) {
+          throw Problem.validation([
+            'Order products from abroad on their own, one shipping partner at a time.',
+          ]);
+        }
+        if (intlPartnerId && !delivery) {
+          throw Problem.validation([
+            'Products from abroad are delivered to your door — choose delivery.',
+          ]);
+        }
+        if (intlPartnerId && payment.payWith !== 'mpesa' && payment.payWith !== 'card') {
+          throw Problem.validation(['Products from abroad cannot be paid with points.']);
+        }
+        const deliveryFee =
+          delivery && !intlPartnerId
+            ? groupShare(group, warehouseDeliveryFee(distanceKm(WAREHOUSE, dest!)))
+            : 0;
         return place(ctx, userId, {
+          intlPartnerId,
+          intlFee: intlFeeOf(priced),
           kind: 'hq',
           orgId: pickupAt,
           items: priced,

@@ -82,6 +82,8 @@ interface PartnerRow {
   installments_enabled: number;
   is_bulk: number;
   intl_country: string | null;
+  intl_partner_id?: string | null;
+  intl_fee_per_unit?: number | null;
   cause_id: string | null;
   cause_name: string | null;
   cause_amount: number | null;
@@ -126,6 +128,8 @@ function partnerProduct(row: PartnerRow, variants: PartnerVariantRow[]) {
     isBulk: row.is_bulk === 1,
     isInternational: row.intl_country !== null,
     intlCountry: row.intl_country ? { name: row.intl_country } : null,
+    intlLogisticsCompanyId: row.intl_partner_id ?? null,
+    intlDeliveryFee: row.intl_fee_per_unit ?? null,
     cause: row.cause_id ? { id: row.cause_id, name: row.cause_name } : null,
     causeAmount: row.cause_amount,
     inStock: variants.length === 0 || variants.some((v) => v.max_qty === null || v.max_qty > 0),

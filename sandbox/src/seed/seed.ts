@@ -15,6 +15,7 @@ import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
 import { identityScenario } from './scenarios/identity';
 import { intlScenario } from './scenarios/intl';
+import { intlProductsScenario } from './scenarios/intl-products';
 import { kioskHomeScenario } from './scenarios/kiosk-home';
 import { kioskInventoryScenario } from './scenarios/kiosk-inventory';
 import { kioskCustomerOrdersScenario } from './scenarios/kiosk-customer-orders';
@@ -62,6 +63,7 @@ export const scenarios: readonly SeedScenario[] = [
   counterStandingScenario,
   kioskReportsScenario,
   consumerDealsScenario,
+  intlProductsScenario,
   parcelCentreScenario,
 ];
 
