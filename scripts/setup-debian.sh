@@ -11,6 +11,11 @@ packages=(
   chromium python3 procps file
   # The client's texts use emoji (category icons, flags); without this font they show as boxes.
   fonts-noto-color-emoji
+  # Status clips: the sandbox draws its WebM clips with gst-launch-1.0 at seed time, and the web
+  # view plays them through GStreamer (WebM/VP8 from the good plugins, its GL video path and the
+  # bad plugins it recommends).
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl
+  gstreamer1.0-plugins-bad
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -31,6 +31,7 @@ import { parcelsScenario } from './scenarios/parcels';
 import { paymentsScenario } from './scenarios/payments';
 import { referenceScenario } from './scenarios/reference';
 import { staffWalletScenario } from './scenarios/staff-wallet';
+import { statusClipsScenario } from './scenarios/status-clips';
 
 /** Every scenario, in the order they run; later areas append theirs. */
 export const scenarios: readonly SeedScenario[] = [
@@ -43,6 +44,7 @@ export const scenarios: readonly SeedScenario[] = [
   identityScenario,
   outletConsoleScenario,
   consumerHomeScenario,
+  statusClipsScenario,
   paymentsScenario,
   kioskInventoryScenario,
   staffWalletScenario,
