@@ -66,3 +66,7 @@ echo "== host: till power-cut end-to-end test"
 # The program and the sandbox killed at random moments (fixed seeds, a few minutes at most).
 TAWINDO_POWER_CUT_E2E_BINARY="$build/tawindo-desktop" TAWINDO_POWER_CUT_E2E_PORT=8787 \
   bash scripts/test-till-power-cut-e2e.sh
+
+echo "== host: map, status clip and field agent end-to-end test"
+# A private build: its client is built for a sandbox and a tile server on ports of its own.
+bash scripts/test-map-field-e2e.sh
