@@ -169,3 +169,28 @@ test('a card order: a declined card, then a saved card whose answer is lost is c
   // One declined charge and one approved one: the lost answer was not charged again.
   expect(data).toMatchObject({ status: 'completed', charges: 2 });
 });
+
+test('a product from abroad is placed as its own delivered order with the international fee', async ({
+  page,
+  request,
+}) => {
+  await page.goto('/');
+  await signIn(page, cynthia.phone, cynthia.pin);
+  await page.getByRole('button', { name: 'Deals', exact: true }).first().click();
+  const products = page.getByRole('region', { name: 'Products' });
+  await expect(products.getByText('International — ships from China')).toBeVisible();
+  await products.getByRole('button', { name: 'Add Solar lantern' }).click();
+  await page.locator('.consumer-side-cart').getByRole('button', { name: 'Go to checkout' }).click();
+
+  // The partner brings it to the door: no warehouse rider, its own leg at KES 350 a unit.
+  await expect(page.getByText('Delivery — international')).toBeVisible();
+  await expect(page.getByText('Delivery — international').locator('..')).toContainText('350');
+  await page.getByRole('button', { name: /^Checkout · KES/ }).click();
+  await expect(page.getByRole('heading', { name: 'Complete your payment' })).toBeVisible();
+
+  const placed = await orders(request);
+  expect(placed).toHaveLength(1);
+  expect(placed[0]).toMatchObject({ orgId: null, total: 1_950 + 350 });
+  await settle(request, placed[0].id);
+  await expect(page.getByRole('heading', { name: 'Order placed!' })).toBeVisible();
+});
