@@ -178,6 +178,22 @@ def main():
                       f"the status clip: {answer!r}")
             step("a status clip drawn by the sandbox plays in the web view", clip_plays)
 
+            def clip_plays_in_viewer():
+                page(driver, "press('Status')")
+                wait_for(lambda: page(driver, "return !!document.querySelector("
+                                              "'.consumer-status-tile .consumer-cover video')"),
+                         "a clip among the Status tab's tiles")
+                page(driver, "document.querySelector('.consumer-status-tile .consumer-cover video')"
+                             ".closest('button').click()")
+                playing = wait_for(lambda: page(
+                    driver, "return [...document.querySelectorAll('[role=dialog] video')]"
+                            ".find((v) => v.currentTime > 0.5)?.videoWidth"), "the clip playing in the viewer")
+                check(playing == 360, f"the viewer's clip is {playing} pixels wide")
+                page(driver, "key('Escape')")
+                wait_for(lambda: page(driver, "return !document.querySelector('[role=dialog] video')"),
+                         "the viewer to close")
+            step("the status viewer opened from the Status tab plays a clip", clip_plays_in_viewer)
+
             def agent_collects_parcel():
                 page(driver, "localStorage.clear(); sessionStorage.clear();")
                 driver.go(START_PAGE)
@@ -216,7 +232,7 @@ def main():
                 pass
             return 1
         finally:
-            webdriver.stop(show_log=len(passed) < 4)
+            webdriver.stop(show_log=len(passed) < 5)
             tiles.close()
             stranger.close()
             sandbox.stop()
