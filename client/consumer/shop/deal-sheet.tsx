@@ -11,6 +11,7 @@ import { CardCheckoutPanel } from '../../core/payments/card-checkout-panel';
 import { FavouriteButton } from '../../core/payments/favourites';
 import { ShareButton } from '../../core/payments/share-sheet';
 import { openOutside } from '../../core/startup/open-outside';
+import { FormError } from '../../core/session/form-parts';
 import { Button } from '../../core/widgets/button';
 import { EmptyText } from '../../core/widgets/empty-text';
 import { Icon } from '../../core/widgets/icon';
@@ -262,7 +263,8 @@ function NearbyRetailers({ onPick }: { onPick: (r: Retailer) => void }) {
   );
 }
 
-function RetailerByCode({ onPick }: { onPick: (r: Retailer) => void }) {
+/** Finds a retailer by its typed code ("KSK-…"). */
+export function RetailerByCode({ onPick }: { onPick: (r: Retailer) => void }) {
   const api = useApiClient();
   const [code, setCode] = useState('');
   const [missing, setMissing] = useState(false);
@@ -302,12 +304,13 @@ function RetailerByCode({ onPick }: { onPick: (r: Retailer) => void }) {
       <Button type="submit" busy={busy} disabled={code.trim() === ''}>
         Find
       </Button>
-      {missing ? <p role="alert">No retailer found</p> : null}
+      <FormError message={missing ? 'No retailer found' : ''} />
     </form>
   );
 }
 
-function RetailerByScan({ onPick }: { onPick: (r: Retailer) => void }) {
+/** Finds a retailer by its scanned QR. */
+export function RetailerByScan({ onPick }: { onPick: (r: Retailer) => void }) {
   const api = useApiClient();
   const [unknown, setUnknown] = useState(false);
   const [attempt, setAttempt] = useState(0);
@@ -325,7 +328,7 @@ function RetailerByScan({ onPick }: { onPick: (r: Retailer) => void }) {
       <QrScanner key={attempt} onScan={onScan} hint="Point the camera at the retailer QR." />
       {unknown ? (
         <>
-          <p role="alert">That QR is not a known retailer</p>
+          <FormError message="That QR is not a known retailer" />
           <Button variant="ghost" onClick={() => setAttempt((n) => n + 1)}>
             Scan again
           </Button>
@@ -485,7 +488,7 @@ export function DealDeliverySheet({
           {branch && place.zone && quote ? (
             <PaymentMethodPicker total={total} cardOffered onChange={setPayment} />
           ) : null}
-          {error ? <p role="alert">{error}</p> : null}
+          <FormError message={error ?? ''} />
           <Button
             disabled={!branch || !place.zone || !quote || !payment}
             busy={place_.isPending}
@@ -537,10 +540,9 @@ export function DealDeliverySheet({
       ) : null}
       {stage === 'failed' && order ? (
         <>
-          <p role="alert">
-            {order.code} — the payment was {failure === 'cancelled' ? 'cancelled' : 'declined'}.
-            Nothing was charged and the branch was not told.
-          </p>
+          <FormError
+            message={`${order.code} — the payment was ${failure === 'cancelled' ? 'cancelled' : 'declined'}. Nothing was charged and the branch was not told.`}
+          />
           <Button
             onClick={() => {
               setOrder(null);
