@@ -1,30 +1,11 @@
 import type { ReactNode } from 'react';
 import { formatMoney } from '../core/formats/money';
 import { Card } from '../core/widgets/card';
-import { Icon, type IconName } from '../core/widgets/icon';
+import { ConsoleTile } from '../core/settings/console-frame';
+import { Icon } from '../core/widgets/icon';
 import { useIncoming, useNodeEarnings, useShelfCount } from './hub-api';
 import { useHubNavigation } from './hub-navigation';
 import { listTotal } from './hub-rules';
-
-function Tile({
-  icon,
-  title,
-  note,
-  onClick,
-}: {
-  icon: IconName;
-  title: string;
-  note: string;
-  onClick: () => void;
-}) {
-  return (
-    <button type="button" className="hub-tile" onClick={onClick}>
-      <Icon name={icon} decorative />
-      <span className="hub-tile-title">{title}</span>
-      <span className="hub-tile-note">{note}</span>
-    </button>
-  );
-}
 
 /** The hub's home: its earnings, a walk-in booking and four ways into the day's work. */
 export function HubHome({ prompt }: { prompt?: ReactNode }) {
@@ -48,26 +29,26 @@ export function HubHome({ prompt }: { prompt?: ReactNode }) {
           <span className="hub-muted">Book for a walk-in customer at the counter</span>
         </span>
       </button>
-      <div className="hub-tiles">
-        <Tile
+      <div className="console-tiles">
+        <ConsoleTile
           icon="inbox"
           title="Incoming"
           note={`${incoming.data?.length ?? 0} arriving`}
           onClick={() => openTab('incoming')}
         />
-        <Tile
+        <ConsoleTile
           icon="parcel"
           title="At node"
           note={`${listTotal(shelf.data)} parcels`}
           onClick={() => openTab('parcels', 'shelf')}
         />
-        <Tile
+        <ConsoleTile
           icon="outbox"
           title="Dispatch"
           note="Send parcels out"
           onClick={() => openTab('dispatch')}
         />
-        <Tile
+        <ConsoleTile
           icon="money-bag"
           title="Cash out"
           note="Withdraw earnings"

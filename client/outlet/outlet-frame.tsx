@@ -1,14 +1,7 @@
 import { CommonSubScreen, isCommonSubView } from '../core/settings/common-screens';
-import { useState, type ReactNode } from 'react';
-import { NotificationBell } from '../core/notifications/notification-bell';
-import { RoleSwitcherSheet } from '../core/session/role-switcher';
+import type { ReactNode } from 'react';
+import { ConsoleFrame, ConsoleLogo, ConsoleMe } from '../core/settings/console-frame';
 import { ProfilePromptCard } from '../core/settings/profile-prompt';
-import { PhoneFrame } from '../core/startup/phone-frame';
-import { Button } from '../core/widgets/button';
-import { Icon } from '../core/widgets/icon';
-import { Logo } from '../core/widgets/logo';
-import { Screen } from '../core/widgets/screen';
-import { TabBar } from '../core/widgets/tab-bar';
 import { OutletDeals } from './outlet-deals';
 import { OutletHome } from './outlet-home';
 import { OutletNavigationProvider, useOutletNavigation } from './outlet-navigation';
@@ -37,51 +30,28 @@ export function OutletFrame() {
 function FrameBody() {
   const nav = useOutletNavigation();
   return (
-    <PhoneFrame>
-      <div className="outlet-console">
-        {nav.sub ? (
-          <Screen title={outletSubTitle(nav.sub)} onBack={nav.back}>
-            <SubScreen sub={nav.sub} />
-          </Screen>
-        ) : (
-          <>
-            <Screen
-              title={
-                nav.tab === 'home' ? (
-                  <span className="outlet-logo">
-                    <Logo />
-                  </span>
-                ) : (
-                  outletTabLabel(nav.tab)
-                )
-              }
-              right={
-                <>
-                  <button
-                    type="button"
-                    className="outlet-me-button"
-                    aria-label="Me"
-                    onClick={() => nav.openSub('me')}
-                  >
-                    <Icon name="user" decorative />
-                  </button>
-                  <NotificationBell onOpen={() => nav.openSub('notifications')} />
-                </>
-              }
-            >
-              {/* Keyed by tab, so a tab's forms are discarded when another tab is shown. */}
-              <TabContent key={nav.tab} tab={nav.tab} />
-            </Screen>
-            <TabBar
-              tabs={OUTLET_TABS}
-              active={nav.tab}
-              onChange={nav.openTab}
-              label="Outlet sections"
-            />
-          </>
-        )}
-      </div>
-    </PhoneFrame>
+    <ConsoleFrame
+      className="outlet-console"
+      sub={
+        nav.sub
+          ? {
+              title: outletSubTitle(nav.sub),
+              onBack: nav.back,
+              content: <SubScreen sub={nav.sub} />,
+            }
+          : null
+      }
+      title={nav.tab === 'home' ? <ConsoleLogo /> : outletTabLabel(nav.tab)}
+      onMe={() => nav.openSub('me')}
+      onBell={() => nav.openSub('notifications')}
+      tabs={OUTLET_TABS}
+      tab={nav.tab}
+      onTab={nav.openTab}
+      tabsLabel="Outlet sections"
+    >
+      {/* Keyed by tab, so a tab's forms are discarded when another tab is shown. */}
+      <TabContent key={nav.tab} tab={nav.tab} />
+    </ConsoleFrame>
   );
 }
 
@@ -121,22 +91,5 @@ function SubScreen({ sub }: { sub: OutletSubView }): ReactNode {
 /** "Me": the way to the settings and to the other accounts and roles. */
 function OutletMe() {
   const { openSub } = useOutletNavigation();
-  const [switching, setSwitching] = useState(false);
-  return (
-    <div className="outlet-me">
-      <ul className="outlet-me-list">
-        <li>
-          <button type="button" className="outlet-me-entry" onClick={() => openSub('settings')}>
-            <Icon name="settings" decorative />
-            <span>Settings</span>
-            <span className="outlet-chevron" aria-hidden="true">
-              ›
-            </span>
-          </button>
-        </li>
-      </ul>
-      <Button onClick={() => setSwitching(true)}>Switch account / role</Button>
-      {switching ? <RoleSwitcherSheet onClose={() => setSwitching(false)} /> : null}
-    </div>
-  );
+  return <ConsoleMe onSettings={() => openSub('settings')} />;
 }

@@ -1,31 +1,11 @@
 import type { ReactNode } from 'react';
 import { formatMoney } from '../core/formats/money';
 import { Card } from '../core/widgets/card';
-import { Icon, type IconName } from '../core/widgets/icon';
+import { ConsoleTile } from '../core/settings/console-frame';
 import { Spinner } from '../core/widgets/spinner';
 import { useOutletDashboard } from './outlet-api';
 import { useOutletNavigation } from './outlet-navigation';
 import { groupedCount } from './outlet-rules';
-
-function Tile({
-  icon,
-  title,
-  note,
-  onClick,
-}: {
-  icon: IconName;
-  title: string;
-  note: string;
-  onClick: () => void;
-}) {
-  return (
-    <button type="button" className="outlet-tile" onClick={onClick}>
-      <Icon name={icon} decorative />
-      <span className="outlet-tile-title">{title}</span>
-      <span className="outlet-tile-note">{note}</span>
-    </button>
-  );
-}
 
 /** The console's home: the profile prompt, the branch's two figures and four ways in. */
 export function OutletHome({ prompt }: { prompt?: ReactNode }) {
@@ -52,26 +32,26 @@ export function OutletHome({ prompt }: { prompt?: ReactNode }) {
           </Card>
         </div>
       )}
-      <div className="outlet-tiles">
-        <Tile
+      <div className="console-tiles">
+        <ConsoleTile
           icon="card"
           title="Redeem / Award"
           note="At the counter"
           onClick={() => openTab('redeem')}
         />
-        <Tile
+        <ConsoleTile
           icon="tag"
           title="My deals"
           note={typeof active === 'number' ? `${active} active` : 'active'}
           onClick={() => openTab('deals')}
         />
-        <Tile
+        <ConsoleTile
           icon="money-bag"
           title="Cash out"
           note="Withdraw earnings"
           onClick={() => openTab('wallet')}
         />
-        <Tile icon="user" title="Me" note="Account & help" onClick={() => openSub('me')} />
+        <ConsoleTile icon="user" title="Me" note="Account & help" onClick={() => openSub('me')} />
       </div>
     </div>
   );
