@@ -8,7 +8,6 @@ import {
   buyReady,
   isAbroadPhone,
   isEmail,
-  isWebAddress,
   localLegLine,
   phoneForCountry,
   rateLine,
@@ -20,19 +19,6 @@ import {
 } from './intl-rules';
 
 describe('field checks', () => {
-  it.each([
-    ['https://www.amazon.com/dp/B0X', true],
-    ['http://ebay.com/itm/1', true],
-    // A space anywhere keeps "Request invoice" disabled.
-    ['https://www.amazon.com/dp/B0X 2', false],
-    ['www.amazon.com/dp/B0X', false],
-    ['ftp://example.com/a', false],
-    ['javascript:alert(1)', false],
-    ['', false],
-  ])('web address %j → %s', (text, expected) => {
-    expect(isWebAddress(text)).toBe(expected);
-  });
-
   it.each([
     ['a@b.c', true],
     ['joy.otieno@example.co.uk', true],

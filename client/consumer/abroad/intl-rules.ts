@@ -1,5 +1,6 @@
 import { formatNumber, toAmount } from '../../core/formats/money';
 import { roundCoordinate, type LatLng } from '../../core/maps/map-geometry';
+import { isWebAddress } from '../../core/startup/open-outside';
 import type { IntlInvoice, IntlRequest, IntlRequestType, SendAbroadQuote } from './intl-api';
 
 /** What a request's status means to the customer, by the kind of request. */
@@ -38,20 +39,6 @@ export function kindLabel(type: IntlRequestType): string {
   if (type === 'buy_for_me') return 'Buy for me';
   if (type === 'send_abroad') return 'Send abroad';
   return 'Send to me';
-}
-
-/**
- * An absolute web address (http or https) without spaces. Only such addresses are opened or
- * sent, so a typed "javascript:" or "file:" address never becomes a link.
- */
-export function isWebAddress(text: string): boolean {
-  if (text === '' || /\s/.test(text)) return false;
-  try {
-    const url = new URL(text);
-    return (url.protocol === 'http:' || url.protocol === 'https:') && url.hostname !== '';
-  } catch {
-    return false;
-  }
 }
 
 /** "+", a non-zero digit and 6 to 14 more digits. */

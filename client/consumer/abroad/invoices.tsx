@@ -4,7 +4,6 @@ import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
 import { invalidateKeys } from '../../core/api/query';
 import { formatMoney } from '../../core/formats/money';
-import { openOutside } from '../../core/startup/open-outside';
 import { EmptyText } from '../../core/widgets/empty-text';
 import { Spinner } from '../../core/widgets/spinner';
 import {
@@ -16,8 +15,9 @@ import {
   type InvoicePayment,
   type PayMode,
 } from './intl-api';
-import { breakdownLines, invoiceHeadline, isWebAddress, rateLine } from './intl-rules';
+import { breakdownLines, invoiceHeadline, rateLine } from './intl-rules';
 import './abroad.css';
+import { PaymentLines } from '../cart/payment-lines';
 import { FormError } from '../../core/session/form-parts';
 
 export const INVOICE_POLL_MS = 3000;
@@ -38,57 +38,6 @@ export function InvoiceBreakdown({ invoice }: { invoice: IntlInvoice }) {
       <p className="tw-small">{rateLine(invoice)}</p>
     </dl>
   );
-}
-
-function PaymentText({ payment }: { payment: InvoicePayment }) {
-  const amount = formatMoney(payment.amount);
-  if (payment.mode === 'stk') {
-    return (
-      <p>
-        Approve the M-Pesa prompt sent to {payment.phone} for {amount}.
-        {payment.simulated ? ' (dev: payment simulated)' : ''}
-      </p>
-    );
-  }
-  if (payment.mode === 'paybill') {
-    return (
-      <div>
-        <p>
-          <strong>Pay via M-Pesa paybill</strong>
-        </p>
-        <p>Paybill: {payment.paybill}</p>
-        <p>Account: {payment.account}</p>
-        <p>Amount: {amount}</p>
-      </div>
-    );
-  }
-  if (payment.mode === 'card') {
-    const url = payment.checkoutUrl;
-    // Only web addresses are opened outside; anything else is treated as no address.
-    if (url && isWebAddress(url)) {
-      return (
-        <p>
-          <a
-            href={url}
-            target="_blank"
-            rel="noopener noreferrer"
-            onClick={(e) => {
-              e.preventDefault();
-              openOutside(url);
-            }}
-          >
-            Complete your card payment ({amount})
-          </a>
-        </p>
-      );
-    }
-    return (
-      <p>
-        Card charge of {amount} initiated{payment.simulated ? ' (dev: simulated)' : ''}.
-      </p>
-    );
-  }
-  return null;
 }
 
 /**
@@ -167,8 +116,7 @@ export function InvoicePaymentBlock({ invoice }: { invoice: IntlInvoice }) {
       <FormError message={error} className="tw-error" />
       {payment ? (
         <div className="intl-pay-result" role="status">
-          <PaymentText payment={payment} />
-          {payment.note ? <p className="tw-small">{payment.note}</p> : null}
+          <PaymentLines payment={payment} />
           <p className="tw-small">You'll be notified once the payment settles.</p>
         </div>
       ) : null}

@@ -4,14 +4,13 @@ import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
 import { invalidateKeys } from '../../core/api/query';
 import { formatMoney, toAmount } from '../../core/formats/money';
-import { CardCheckoutPanel } from '../../core/payments/card-checkout-panel';
-import { openOutside } from '../../core/startup/open-outside';
 import { Button } from '../../core/widgets/button';
 import { Icon } from '../../core/widgets/icon';
 import { Spinner } from '../../core/widgets/spinner';
 import { useCart, useCheckoutState } from './cart-context';
+import { PaymentLines } from './payment-lines';
 import { cancelOrder, checkoutKeys, paymentStatus, promptAgain } from './checkout-api';
-import type { CheckoutResult, OrderPayment } from './checkout-placing';
+import type { CheckoutResult } from './checkout-placing';
 import './cart.css';
 
 export const POLL_MS = 3000;
@@ -38,69 +37,6 @@ export function roundOutcome(
     };
   }
   return { phase: 'waiting', retryIds: [] };
-}
-
-function PaymentLines({ payment }: { payment: OrderPayment }) {
-  const amount = formatMoney(toAmount(payment.amount));
-  if (payment.mode === 'stk') {
-    return (
-      <p>
-        Approve the M-Pesa prompt sent to {payment.phone} for {amount}.
-        {payment.simulated ? ' (dev: payment simulated)' : ''}
-      </p>
-    );
-  }
-  if (payment.mode === 'paybill') {
-    return (
-      <div className="checkout-box">
-        <p>
-          <strong>Pay via M-Pesa paybill</strong>
-        </p>
-        <p>Paybill: {payment.paybill}</p>
-        <p>Account: {payment.account} (your order ID)</p>
-        <p>Amount: {amount}</p>
-        {payment.note ? <p className="tw-small">{payment.note}</p> : null}
-      </div>
-    );
-  }
-  if (payment.mode === 'card') {
-    if (payment.paymentId) {
-      return (
-        <div className="checkout-box">
-          <p>Pay {amount} by card</p>
-          <CardCheckoutPanel
-            paymentId={payment.paymentId}
-            amount={toAmount(payment.amount)}
-            checkoutUrl={payment.checkoutUrl}
-          />
-        </div>
-      );
-    }
-    if (payment.checkoutUrl) {
-      const url = payment.checkoutUrl;
-      return (
-        <p>
-          <a
-            href={url}
-            target="_blank"
-            rel="noopener noreferrer"
-            onClick={(e) => {
-              e.preventDefault();
-              openOutside(url);
-            }}
-          >
-            Complete your card payment ({amount})
-          </a>
-        </p>
-      );
-    }
-    return (
-      <p>
-        Card charge of {amount} initiated{payment.simulated ? ' (dev: simulated)' : ''}.
-      </p>
-    );
-  }
-  return null;
 }
 
 /** After placing: the payment instructions, the wait for confirmation, retry and cancel. */
@@ -227,7 +163,9 @@ export function PaymentWait({ result }: { result: CheckoutResult }) {
       </h2>
       <p>Order {result.labels.join(', ')}</p>
       {phase !== 'failed'
-        ? result.payments.map((p, i) => <PaymentLines key={p.id ?? i} payment={p} />)
+        ? result.payments.map((p, i) => (
+            <PaymentLines key={p.id ?? i} payment={p} accountNote=" (your order ID)" />
+          ))
         : null}
       {phase === 'waiting' ? (
         <>

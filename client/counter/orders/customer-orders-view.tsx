@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { errorMessage } from '../../core/api/api-error';
 import { formatMoney } from '../../core/formats/money';
-import { openOutside } from '../../core/startup/open-outside';
+import { isWebAddress, openOutside } from '../../core/startup/open-outside';
 import { Button } from '../../core/widgets/button';
 import { EmptyText } from '../../core/widgets/empty-text';
 import { Field } from '../../core/widgets/field';
@@ -21,7 +21,6 @@ import {
   canAccept,
   destinationLine,
   isDelivery,
-  isWebAddress,
   itemsLine,
   pinStepOf,
   prescriptionState,

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   benefitText,
   canAccept,
-  isWebAddress,
   pinStepOf,
   riderLine,
   settlementLine,
@@ -60,16 +59,6 @@ describe('customer order rules', () => {
       ),
     ).toBe('Paid in full · you receive KES 130 for the goods');
     expect(settlementLine(order({ status: 'declined', settlement }))).toBeNull();
-  });
-
-  it.each([
-    ['https://cdn.example/rx.jpg', true],
-    ['http://cdn.example/rx.jpg', true],
-    ['javascript:alert(1)', false],
-    ['file:///etc/passwd', false],
-    ['not a url', false],
-  ])('opens %s outside: %s', (url, allowed) => {
-    expect(isWebAddress(url)).toBe(allowed);
   });
 
   it('joins a reward’s points and product', () => {

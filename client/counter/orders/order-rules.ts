@@ -121,17 +121,6 @@ export function typedPin4(text: string): string {
   return text.replace(/\D/g, '').slice(0, 4);
 }
 
-/** Pictures open outside the app only when they are web addresses. */
-export function isWebAddress(url: string | null | undefined): url is string {
-  if (!url) return false;
-  try {
-    const { protocol } = new URL(url);
-    return protocol === 'https:' || protocol === 'http:';
-  } catch {
-    return false;
-  }
-}
-
 export function phoneDigits(text: string): number {
   return text.replace(/\D/g, '').length;
 }
