@@ -20,6 +20,7 @@ export default defineConfig({
           environment: 'jsdom',
           globals: true,
           setupFiles: ['client/test/setup.ts'],
+          globalSetup: ['sandbox/src/test/status-clips-setup.ts'],
         },
       },
       {
@@ -29,6 +30,7 @@ export default defineConfig({
           include: ['sandbox/**/*.test.ts'],
           environment: 'node',
           globals: true,
+          globalSetup: ['sandbox/src/test/status-clips-setup.ts'],
         },
       },
     ],
