@@ -27,6 +27,7 @@ import { identityArea, identityControlsArea } from './routes/identity';
 import { kioskAccountArea } from './routes/kiosk-account';
 import { kioskStandingArea, kioskStandingControlsArea } from './routes/kiosk-standing';
 import { kioskParcelCentreArea } from './routes/kiosk-parcel-centre';
+import { kioskPayoutsArea, kioskPayoutsControlsArea } from './routes/kiosk-payouts';
 import { kioskHoursArea } from './routes/kiosk-hours';
 import { intlArea, intlControlsArea } from './routes/intl';
 import { kioskHomeArea } from './routes/kiosk-home';
@@ -73,6 +74,8 @@ export const areas: readonly Area[] = [
   kioskStandingArea,
   kioskStandingControlsArea,
   kioskParcelCentreArea,
+  kioskPayoutsArea,
+  kioskPayoutsControlsArea,
   kioskInventoryArea,
   kioskServicesArea,
   kioskRestockArea,

@@ -5,6 +5,7 @@ import {
   type AccountCodePurpose,
 } from '../auth/account-codes';
 import { kioskLocation, moveNeighborhood } from './kiosk-account';
+import { setStorefrontImages, storefrontImages } from './kiosk-parcel-centre';
 import { findUser, findUserByPhone, type UserRow } from '../auth/accounts';
 import { hashPin, verifyPin } from '../auth/pin-hash';
 import { beginPinAttempt, pinAttemptFailed, pinAttemptSucceeded } from '../auth/pin-throttle';
@@ -309,9 +310,10 @@ export const accountSettingsArea: Area = {
       access: 'user',
       summary:
         "Set the outlet's public handle or move it to another neighbourhood (the owner only); a move into another town waits for an admin.",
-      accepts: 'username (3–30 lower-case letters and digits), neighborhoodId',
+      accepts:
+        'username (3–30 lower-case letters and digits), neighborhoodId, images (the close-up then the building)',
       answers: {
-        200: '{ id, name, username, neighborhood, pendingNeighborhood }',
+        200: '{ id, name, username, neighborhood, pendingNeighborhood, images }',
         403: 'not a counter account, or not its owner',
         409: 'the username is taken',
         422: 'username not 3–30 lower-case letters and digits, or an unknown neighbourhood',
@@ -327,7 +329,20 @@ export const accountSettingsArea: Area = {
             throw Problem.validation(['Choose a neighbourhood.']);
           db.transaction(() => moveNeighborhood(db, counter.orgId, id))();
         }
-        if (!body.has('neighborhoodId') || body.has('username')) {
+        if (body.has('images')) {
+          const images = body.raw('images');
+          if (
+            !Array.isArray(images) ||
+            images.length !== 2 ||
+            !images.every((i) => typeof i === 'string' && /^(\/v1\/media\/|https:\/\/)/.test(i))
+          ) {
+            throw Problem.validation([
+              'Send both storefront photos: the close-up, then the building.',
+            ]);
+          }
+          setStorefrontImages(db, counter.orgId, images as string[]);
+        }
+        if ((!body.has('neighborhoodId') && !body.has('images')) || body.has('username')) {
           claimUsername(db, { orgId: counter.orgId }, readUsername(ctx));
         }
         return ok({
@@ -335,6 +350,7 @@ export const accountSettingsArea: Area = {
           name: counter.orgName,
           username: outletUsername(db, counter.orgId),
           ...kioskLocation(db, counter.orgId),
+          images: storefrontImages(db, counter.orgId),
         });
       },
     },

@@ -53,11 +53,30 @@ function idPhotoOf(db: Db, userId: string): string | null {
   return row && row.status !== 'not_submitted' ? 'on-file' : null;
 }
 
+/** The outlet's storefront photos (close-up, building): its own, else those of its application. */
+export function storefrontImages(db: Db, orgId: string): string[] {
+  const own = db
+    .prepare('SELECT storefront_images FROM kiosk_settings WHERE org_id = ?')
+    .get(orgId) as { storefront_images: string } | undefined;
+  const images = own ? (JSON.parse(own.storefront_images) as string[]) : [];
+  if (images.length > 0) return images;
+  const row = centreOf(db, orgId);
+  return row ? (JSON.parse(row.images) as string[]) : [];
+}
+
+/** Keeps new storefront photos as the outlet's own. */
+export function setStorefrontImages(db: Db, orgId: string, images: readonly string[]): void {
+  db.prepare('UPDATE kiosk_settings SET storefront_images = ? WHERE org_id = ?').run(
+    JSON.stringify(images),
+    orgId,
+  );
+}
+
 /** The parcel-centre members of GET /kiosk/me. */
 export function parcelCentreMembers(db: Db, orgId: string) {
   const row = centreOf(db, orgId);
   return {
-    images: row ? (JSON.parse(row.images) as string[]) : [],
+    images: storefrontImages(db, orgId),
     idNumber: row?.id_number ?? null,
     openTime: row?.open_time ?? null,
     closeTime: row?.close_time ?? null,
@@ -106,7 +125,7 @@ export const kioskParcelCentreArea: Area = {
         const caller = kioskCaller(ctx);
         const { db } = ctx.services;
         const row = centreOf(db, caller.orgId);
-        const images = row ? (JSON.parse(row.images) as string[]) : [];
+        const images = storefrontImages(db, caller.orgId);
         return ok({
           status: row?.status ?? 'none',
           note: row?.note ?? null,
@@ -152,7 +171,7 @@ export const kioskParcelCentreArea: Area = {
         }
         const row = centreOf(db, caller.orgId);
         const images = body.raw('images');
-        let photos = row ? (JSON.parse(row.images) as string[]) : [];
+        let photos = storefrontImages(db, caller.orgId);
         if (images !== undefined) {
           if (
             !Array.isArray(images) ||
@@ -196,6 +215,7 @@ export const kioskParcelCentreArea: Area = {
           caller.userId,
           new Date(ctx.services.now()).toISOString(),
         );
+        if (images !== undefined) setStorefrontImages(db, caller.orgId, photos);
         return ok({ status: 'pending' });
       },
     },

@@ -12,6 +12,7 @@ import {
 } from '../seed/scenarios/kiosk-shop';
 import type { Services } from '../services';
 import { kioskLocation } from './kiosk-account';
+import { outletProfileMembers } from './kiosk-payouts';
 import { parcelCentreMembers } from './kiosk-parcel-centre';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2 } from './kiosk-access';
 import { productRowView, type FullProductRow, type InventoryVariantRow } from './kiosk-inventory';
@@ -178,7 +179,7 @@ const tillRoutes: Route[] = [
     access: 'user',
     summary: "The caller's counter: name, outlet code, Pay Bill and till prompt settings.",
     answers: {
-      200: '{ id, name, username, code, role, paybill, paybillAccount, tillPromptsEnabled, tillPromptsSimulated }',
+      200: '{ id, name, username, code, role, paybill, paybillAccount, tillPromptsEnabled, tillPromptsSimulated, images, idNumber, openTime, closeTime, outletCategory, cashoutStatus, cashoutNote }',
       403: NOT_A_COUNTER,
     },
     handle(ctx) {
@@ -196,6 +197,7 @@ const tillRoutes: Route[] = [
         tillPromptsSimulated: !PAYMENT_RAILS,
         ...kioskLocation(ctx.services.db, caller.orgId),
         ...parcelCentreMembers(ctx.services.db, caller.orgId),
+        ...outletProfileMembers(ctx.services.db, caller.orgId),
       });
     },
   },

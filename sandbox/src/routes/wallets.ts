@@ -5,6 +5,7 @@ import { created, ok, page, type Area, type Route, type RouteContext } from '../
 import { BodyReader, normalisePhone, pageRequest } from '../http/validate';
 import type { Services } from '../services';
 import { amountOf, round2 } from './kiosk-access';
+import { checkCounterCashOut } from './kiosk-payouts';
 import { isoNow, moveWallet, walletBalance } from './outlet-access';
 
 /** A cash-out of this much or more waits for an admin; smaller ones go out at once. */
@@ -129,6 +130,7 @@ const routes: Route[] = [
     accepts: 'amount, method "mpesa", destination { phone }, pin; header Idempotency-Key',
     answers: {
       201: PAYOUT_SHAPE,
+      403: 'a counter’s staff, or its owner before the cashout verification is approved',
       422: 'a wrong or missing PIN, an amount not above 0 or above the balance, a method other than "mpesa", a phone that is not a Kenyan mobile',
       429: 'too many wrong PINs: the account is locked for a while',
     },
@@ -149,6 +151,10 @@ const routes: Route[] = [
       if (!/^\+254[17]\d{8}$/.test(phone)) body.fail('Enter a Kenyan M-Pesa number.');
       const pin = body.raw('pin');
       body.done();
+      const role = db
+        .prepare('SELECT role, org_id FROM user_roles WHERE id = ?')
+        .get(auth.userRoleId) as { role: string; org_id: string | null } | undefined;
+      if (role?.org_id) checkCounterCashOut(db, role.role, role.org_id);
       // The PIN is checked before the balance, so the balance does not answer a guesser.
       await checkAccountPin(services, auth.userId, pin);
       const value = round2(amount!);

@@ -10,6 +10,7 @@ import { consumerDealsScenario } from './scenarios/consumer-deals';
 import { consumerHomeScenario } from './scenarios/consumer-home';
 import { counterSettingsScenario } from './scenarios/counter-settings';
 import { counterStandingScenario } from './scenarios/counter-standing';
+import { counterPayoutsScenario } from './scenarios/counter-payouts';
 import { parcelCentreScenario } from './scenarios/parcel-centre';
 import { consumerOrdersScenario } from './scenarios/consumer-orders';
 import { consumerRewardsScenario } from './scenarios/consumer-rewards';
@@ -67,6 +68,7 @@ export const scenarios: readonly SeedScenario[] = [
   consumerDealsScenario,
   intlProductsScenario,
   parcelCentreScenario,
+  counterPayoutsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
