@@ -7,6 +7,7 @@ import { CounterTill } from './counter-layout/counter-till';
 import { CounterLayoutChoice } from './counter-layout-choice';
 import { InventoryTab } from './inventory/inventory-tab';
 import { KioskFrame } from './kiosk-frame';
+import { MeView } from './me/me-view';
 import { mirrorScope } from './offline-mirror';
 import { SaleEngineProvider } from './sale-engine-context';
 import { SellTab } from './sell-tab';
@@ -60,6 +61,7 @@ export default function KioskApp() {
           hqcart: <RestockCartView />,
           walletapprovals: <WalletApprovalsView />,
           terms: <TermsScreen />,
+          profile: <MeView />,
         }}
         counterTill={
           <AgreementGate what="the till opens">

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { notices, serveNotifications } from '../core/notifications/notifications-fixtures';
 import { renderSignedIn } from '../core/notifications/render-signed-in';
 import { COUNTER_MODE_KEY } from './counter-mode';
-import { KioskFrame, UNAVAILABLE_NOTE } from './kiosk-frame';
+import { KioskFrame } from './kiosk-frame';
 import { mirrorKey } from './offline-mirror';
 import { serveKioskHome } from './test/kiosk-home-fixtures';
 import { OBSOLETE_TILL_BOOK_KEY, WARMED_MIRRORS } from './warm-mirrors';
@@ -53,7 +53,6 @@ describe('the phone layout', () => {
         'aria-current',
         'page',
       );
-      expect(screen.getByText(UNAVAILABLE_NOTE)).toBeInTheDocument();
     }
     await user.click(within(tabs).getByRole('button', { name: 'Home' }));
     expect(await screen.findByRole('button', { name: 'Orders, 3' })).toBeInTheDocument();
@@ -77,7 +76,6 @@ describe('the phone layout', () => {
     expect(heading()).toHaveTextContent('Notifications');
     await user.click(await screen.findByRole('button', { name: /New order/ }));
     expect(heading()).toHaveTextContent('Customer orders');
-    expect(screen.getByText(UNAVAILABLE_NOTE)).toBeInTheDocument();
     await user.click(backButton()!);
     expect(heading()).toHaveTextContent('Notifications');
     await user.click(backButton()!);
@@ -100,7 +98,7 @@ describe('the phone layout', () => {
     expect(backButton()).not.toBeInTheDocument();
   });
 
-  it('reaches every view from the menu; a view not built yet says so under its title', async () => {
+  it('reaches every view from the menu', async () => {
     windowWidth(800);
     serveKioskHome();
     const { user } = renderFrame();
@@ -122,7 +120,6 @@ describe('the phone layout', () => {
     await user.click(within(menu).getByRole('button', { name: 'Reports' }));
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     expect(heading()).toHaveTextContent('Reports');
-    expect(screen.getByText(UNAVAILABLE_NOTE)).toBeInTheDocument();
   });
 
   it('offers the counter on a wide window when it was switched off', async () => {

@@ -13,7 +13,6 @@ import { DesktopFrame, type NavSection } from '../core/startup/desktop-frame';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { Avatar } from '../core/widgets/avatar';
 import { CountBadge } from '../core/widgets/count-badge';
-import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
 import { Logo } from '../core/widgets/logo';
 import { Screen } from '../core/widgets/screen';
@@ -48,7 +47,8 @@ export type SettingsTarget = 'notifications' | 'support' | 'terms';
 export interface KioskFrameProps {
   /**
    * The tabs and views that other parts of the counter app provide (the Sell tab, inventory,
-   * orders…). A tab or view without one says that it is not available in this version.
+   * orders…); the counter app gives every one. The frame draws its own notifications, support,
+   * customer chats and My ID when they are not given.
    */
   views?: Partial<Record<Exclude<KioskTab, 'home'> | KioskSubView, ReactNode>>;
   /** The till that fills the window on the Sell tab in the counter layout. */
@@ -57,16 +57,6 @@ export interface KioskFrameProps {
   settings?: (navigate: (target: SettingsTarget) => void) => ReactNode;
   /** The "Finish your account" prompt on Home, given how to open the settings. */
   profilePrompt?: (openSettings: () => void) => ReactNode;
-}
-
-export const UNAVAILABLE_NOTE = 'This section is not available in this version.';
-
-function Unavailable() {
-  return (
-    <div className="kiosk-unavailable">
-      <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText>
-    </div>
-  );
 }
 
 /** The counter app: its tabs, the views over them, the menu and both layouts. */
@@ -97,7 +87,7 @@ function FrameBody(props: KioskFrameProps) {
   if (counter) {
     return (
       <CounterLayout
-        till={props.counterTill ?? props.views?.sell ?? <Unavailable />}
+        till={props.counterTill ?? props.views?.sell}
         subContent={subContent}
         tabContent={tabContent}
         chatBadge={chatBadge}
@@ -117,7 +107,7 @@ function FrameBody(props: KioskFrameProps) {
 function TabContent({ tab, views, profilePrompt }: { tab: KioskTab } & KioskFrameProps) {
   const { openSub } = useKioskNavigation();
   if (tab === 'home') return <KioskHome prompt={profilePrompt?.(() => openSub('settings'))} />;
-  return <>{views?.[tab] ?? <Unavailable />}</>;
+  return <>{views?.[tab]}</>;
 }
 
 function SubViewContent({ sub, views, settings }: { sub: KioskSubView } & KioskFrameProps) {
@@ -139,9 +129,9 @@ function SubViewContent({ sub, views, settings }: { sub: KioskSubView } & KioskF
     case 'identity':
       return views?.identity ?? <MyIdScreen />;
     case 'settings':
-      return settings?.((target) => openSub(target)) ?? views?.settings ?? <Unavailable />;
+      return settings?.((target) => openSub(target)) ?? views?.settings;
     default:
-      return <>{views?.[sub] ?? <Unavailable />}</>;
+      return <>{views?.[sub]}</>;
   }
 }
 

@@ -8,7 +8,6 @@ import { Icon } from '../../core/widgets/icon';
 import { SearchBox } from '../../core/widgets/search-box';
 import { Spinner } from '../../core/widgets/spinner';
 import { useOnline } from '../connectivity';
-import { UNAVAILABLE_NOTE } from '../kiosk-frame';
 import { useKioskNavigation } from '../kiosk-navigation';
 import { useRetailerAgreement } from '../outlet-standing-api';
 import { AddProductSheet } from './add-product-sheet';
@@ -30,8 +29,8 @@ const MODES: Array<[InventoryMode, string]> = [
 export interface InventoryTabProps {
   initialMode?: InventoryMode;
   /** The places other parts of the counter fill. */
-  promos?: ReactNode;
-  status?: ReactNode;
+  promos: ReactNode;
+  status: ReactNode;
   /** Above the modes: the manufacturer token button. */
   top?: ReactNode;
 }
@@ -56,15 +55,11 @@ export function InventoryTab({ initialMode = 'shelf', promos, status, top }: Inv
       />
       {mode === 'shelf' ? <OnShelf shelves={shelves} onOpen={setOpenId} /> : null}
       {mode === 'products' ? <ProductsMode shelves={shelves} onOpen={setOpenId} /> : null}
-      {mode === 'promos' ? (promos ?? <Unavailable />) : null}
-      {mode === 'status' ? (status ?? <Unavailable />) : null}
+      {mode === 'promos' ? promos : null}
+      {mode === 'status' ? status : null}
       {open ? <ProductSheet key={open.id} product={open} onClose={() => setOpenId(null)} /> : null}
     </div>
   );
-}
-
-function Unavailable() {
-  return <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText>;
 }
 
 type Shelves = ReturnType<typeof useShelves>;

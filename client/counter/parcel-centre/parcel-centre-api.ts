@@ -63,3 +63,5 @@ export const requestRider = (api: ApiClient, id: string) =>
     `/kiosk/parcels/${encodeURIComponent(id)}/handover`,
     {},
   );
+
+export const deactivateCentre = (api: ApiClient) => api.post('/kiosk/parcel-center/deactivate', {});

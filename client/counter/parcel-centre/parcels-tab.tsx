@@ -161,7 +161,7 @@ function HandleParcels() {
   );
 }
 
-function ApplySheet({ state, onClose }: { state: ParcelCentreState; onClose: () => void }) {
+export function ApplySheet({ state, onClose }: { state: ParcelCentreState; onClose: () => void }) {
   const me = useCachedGet<{
     idNumber?: string | null;
     images?: string[] | null;
