@@ -11,7 +11,8 @@ import {
   POINT_VALUE_KES,
   UNKNOWN_AREA,
 } from './consumer-home';
-import { pointsBalance } from './outlet-access';
+import { round2 } from './kiosk-access';
+import { moveWallet, pointsBalance } from './outlet-access';
 import { hqProductById } from './kiosk-home';
 
 // Checkout: delivery quotes, the orders a cart turns into, their payments, cancelling, and the
@@ -515,10 +516,16 @@ function markPaid(services: Services, order: OrderRow, payment: PaymentRow): voi
       full_name: string;
       phone: string;
     };
+    // Pictures sent at checkout (a prescription) wait for the pharmacist's check at the counter.
+    const documents = db
+      .prepare('SELECT buyer_document_urls, buyer_document_note FROM consumer_orders WHERE id = ?')
+      .get(order.id) as { buyer_document_urls: string | null; buyer_document_note: string | null };
+    const pictures = JSON.parse(documents.buyer_document_urls ?? '[]') as string[];
     db.prepare(
       `INSERT INTO kiosk_orders (id, org_id, consumer_user_id, consumer_name, consumer_phone, status,
-         delivery_method, items, total, delivery_address, created_at)
-       VALUES (?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?)`,
+         delivery_method, items, total, delivery_address, created_at,
+         prescription_status, prescription_urls, prescription_note)
+       VALUES (?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?)`,
     ).run(
       order.id,
       order.org_id,
@@ -530,6 +537,9 @@ function markPaid(services: Services, order: OrderRow, payment: PaymentRow): voi
       order.total,
       order.delivery_address,
       new Date(order.created_at).toISOString(),
+      pictures.length > 0 ? 'pending' : null,
+      JSON.stringify(pictures),
+      pictures.length > 0 ? documents.buyer_document_note : null,
     );
   }
 }
@@ -841,6 +851,46 @@ function readGroup(db: Db, body: BodyReader, userId: string): Group | null {
     return null;
   }
   return { id: row.id, total: row.consolidated_total, separate: row.separate_total };
+}
+
+/**
+ * A paid outlet order the counter declined: the customer gets the money back in their wallet
+ * and the points back, and the held stock returns to the shelf. Answers the amount refunded.
+ */
+export function refundDeclinedOrder(services: Services, orderId: string): number {
+  const { db } = services;
+  const order = db
+    .prepare("SELECT * FROM consumer_orders WHERE id = ? AND kind = 'kiosk'")
+    .get(orderId) as OrderRow | undefined;
+  if (!order || order.status !== 'paid') return 0;
+  const payment = paymentOf(db, order.id);
+  const refund = payment && payment.mode !== 'settled' ? round2(payment.amount) : 0;
+  const at = new Date(services.now()).toISOString();
+  if (refund > 0) {
+    moveWallet(services, {
+      ownerId: order.user_id,
+      type: 'refund',
+      direction: 'credit',
+      amount: refund,
+      at,
+    });
+  }
+  if (order.points_used > 0) {
+    db.prepare(
+      'INSERT INTO points_ledger (id, user_id, delta, kind, org_id, reference_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)',
+    ).run(
+      randomUUID(),
+      order.user_id,
+      order.points_used,
+      'order_refund',
+      order.org_id,
+      order.id,
+      at,
+    );
+  }
+  release(db, storedItems(order));
+  db.prepare("UPDATE consumer_orders SET status = 'cancelled' WHERE id = ?").run(order.id);
+  return refund;
 }
 
 function cancelOrder(ctx: RouteContext, kind: 'kiosk' | 'hq') {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { personas } from '../seed/personas';
+import { organisations, personas } from '../seed/personas';
 import { customerOrderSeed as seed } from '../seed/scenarios/kiosk-customer-orders';
 import { saritOutlet } from '../seed/scenarios/outlet-console';
 import { startHarness, type Harness } from '../test/harness';
@@ -80,5 +80,78 @@ describe('customer orders at the counter', () => {
     const given = await confirm(code);
     expect(given.status).toBe(200);
     expect(given.body.data.productQty).toBe(reward.benefitProductQty);
+  });
+});
+
+describe('orders from the consumer app', () => {
+  const place = async (consumer: string, body: Record<string, unknown> = {}) => {
+    const placed = await h.call('POST', '/orders', {
+      token: consumer,
+      body: {
+        kioskId: organisations.aminasDuka.id,
+        items: [{ localProductId: 'ci-sugar-ad', qty: 3, price: 1 }],
+        deliveryMethod: 'pickup',
+        paymentMethod: 'mpesa',
+        provider: 'mpesa',
+        ...body,
+      },
+    });
+    expect(placed.status).toBe(201);
+    const { id } = placed.body.data;
+    await h.call('POST', `/_sandbox/orders/${id}/settle`, { body: { outcome: 'paid' } });
+    return placed.body.data as { id: string };
+  };
+  const sugarStock = () =>
+    (
+      h.sandbox.services.db
+        .prepare("SELECT stock FROM catalogue_items WHERE id = 'ci-sugar-ad'")
+        .get() as { stock: number }
+    ).stock;
+
+  it('refunds the customer in full when the counter declines a paid order', async () => {
+    const consumer = (await h.login(personas.consumer)).tokens.accessToken;
+    const theirs = async () =>
+      (await h.call('GET', '/wallets/me', { token: consumer })).body.data.available as number;
+    const walletBefore = await theirs();
+    const stockBefore = sugarStock();
+    const placed = await place(consumer);
+    const paid = (await h.call('GET', `/orders/${placed.id}/payment-status`, { token: consumer }))
+      .body.data;
+    expect(paid.status).toBe('paid');
+    const amount = (
+      h.sandbox.services.db
+        .prepare('SELECT amount FROM consumer_order_payments WHERE order_id = ?')
+        .get(placed.id) as { amount: number }
+    ).amount;
+
+    const declined = await act(placed.id, 'decline', { reason: 'Out of sugar' });
+    expect(declined.body.data.status).toBe('declined');
+    expect(await theirs()).toBe(walletBefore + amount);
+    expect(sugarStock()).toBe(stockBefore);
+    // Declining twice refunds nothing more.
+    expect((await act(placed.id, 'decline')).status).toBe(409);
+    expect(await theirs()).toBe(walletBefore + amount);
+  });
+
+  it('brings checkout prescription pictures to the counter for checking', async () => {
+    const consumer = (await h.login(personas.consumer)).tokens.accessToken;
+    const picture = '/v1/media/photos/prescription-1.jpg';
+    const withPicture = await place(consumer, {
+      buyerDocumentUrls: [picture],
+      buyerDocumentNote: 'Dr. Otieno, for my mother',
+    });
+    const plain = await place(consumer);
+    const orders = (await h.call('GET', '/kiosk/orders', { token })).body.data as Array<{
+      id: string;
+      prescriptionStatus: string | null;
+      prescriptionUrls?: string[];
+    }>;
+    const find = (id: string) => orders.find((o) => o.id === id);
+    expect(find(withPicture.id)).toMatchObject({
+      prescriptionStatus: 'pending',
+      prescriptionUrls: [picture],
+    });
+    expect(find(plain.id)?.prescriptionStatus).toBeNull();
+    expect((await act(withPicture.id, 'accept')).status).toBe(422);
   });
 });

@@ -4,6 +4,7 @@ import { Problem } from '../http/problem';
 import { ok, type Area, type Route, type RouteContext } from '../http/router';
 import { BodyReader, normalisePhone } from '../http/validate';
 import type { Services } from '../services';
+import { refundDeclinedOrder } from './consumer-checkout';
 import { NOT_A_COUNTER, kioskCaller, round2, type KioskCaller } from './kiosk-access';
 import {
   addPoints,
@@ -266,7 +267,8 @@ const routes: Route[] = [
     method: 'POST',
     path: '/kiosk/orders/:id/decline',
     access: 'user',
-    summary: 'Decline a pending order.',
+    summary:
+      'Decline a pending order; a prepaid order from the consumer app is refunded to the customer’s wallet, points and stock go back.',
     accepts: 'reason?',
     answers: ACTION_ANSWERS,
     handle(ctx) {
@@ -279,9 +281,13 @@ const routes: Route[] = [
         200,
         'The reason is too long.',
       );
-      db.prepare(
-        "UPDATE kiosk_orders SET status = 'declined', decline_reason = ? WHERE id = ?",
-      ).run(reason ?? 'Unavailable', row.id);
+      db.transaction(() => {
+        db.prepare(
+          "UPDATE kiosk_orders SET status = 'declined', decline_reason = ? WHERE id = ?",
+        ).run(reason ?? 'Unavailable', row.id);
+        // A prepaid order from the consumer app goes back to the customer in full.
+        refundDeclinedOrder(ctx.services, row.id);
+      })();
       return ok(reloadOrder(db, row.id));
     },
   },
