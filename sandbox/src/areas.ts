@@ -54,6 +54,7 @@ import { parcelControlsArea, parcelsArea } from './routes/parcels';
 import { paymentsArea, paymentsControlsArea } from './routes/payments';
 import { publicArea } from './routes/public';
 import { sandboxControlsArea } from './routes/sandbox-controls';
+import { secureChatArea } from './routes/secure-chat';
 import { supportArea } from './routes/support';
 import { teamChatArea, teamChatControlsArea } from './routes/team-chat';
 import { walletsArea, walletsControlsArea } from './routes/wallets';
@@ -91,6 +92,7 @@ export const areas: readonly Area[] = [
   supportArea,
   teamChatArea,
   teamChatControlsArea,
+  secureChatArea,
   identityArea,
   identityControlsArea,
   outletOrdersArea,

@@ -17,6 +17,8 @@ import { InviteSheet } from '../invite-sheet';
 import { DealDeliverySheet, RetailerPicker } from './deal-sheet';
 import { dealDiscount, dealPoints, fulfilmentOf, type Deal } from './deal-rules';
 import { ProductSheet, Stepper } from './product-sheet';
+import { productShare } from '../chat/chat-rules';
+import { useShareIntoChats } from '../chat/share-into-chats';
 import { lineKeyOf, productLine, toProductRecord, type ProductRecord } from './product-rules';
 import { useDeals, useHqCategories, useHqInventory } from './shop-api';
 import './shop.css';
@@ -60,6 +62,7 @@ function ProductsList({ initialSearch }: { initialSearch: string }) {
   const [search, setSearch] = useState(initialSearch);
   const [category, setCategory] = useState('');
   const [open, setOpen] = useState<ProductRecord | null>(null);
+  const share = useShareIntoChats();
   const categories = useHqCategories();
   const products = useHqInventory(search.trim(), category);
   const deals = useDeals(search.trim());
@@ -110,7 +113,14 @@ function ProductsList({ initialSearch }: { initialSearch: string }) {
           </ul>
         </section>
       ) : null}
-      {open ? <ProductSheet product={open} onClose={() => setOpen(null)} /> : null}
+      {open ? (
+        <ProductSheet
+          product={open}
+          onClose={() => setOpen(null)}
+          onSendInChat={() => share.open(productShare(open))}
+        />
+      ) : null}
+      {share.sheet}
     </>
   );
 }

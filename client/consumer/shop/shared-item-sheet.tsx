@@ -9,6 +9,8 @@ import type { Deal } from './deal-rules';
 import { ProductSheet } from './product-sheet';
 import { toProductRecord } from './product-rules';
 import { fetchDeal, idSegment } from './shop-api';
+import { productShare } from '../chat/chat-rules';
+import { useShareIntoChats } from '../chat/share-into-chats';
 
 const GONE: Record<string, string> = {
   deal: 'This deal is no longer available.',
@@ -39,6 +41,7 @@ export function SharedItemSheet({
   onTrackOrders?: () => void;
 }) {
   const api = useApiClient();
+  const share = useShareIntoChats();
   const item = useQuery({
     queryKey: ['shared-item', target.kind, target.id],
     queryFn: async (): Promise<Opened> => {
@@ -74,11 +77,16 @@ export function SharedItemSheet({
   if (item.data?.kind === 'product') {
     const payload = item.data.product;
     const local = !!(payload.kioskId || (payload.kiosk as { id?: string } | null)?.id);
+    const product = toProductRecord(payload, payload.source === 'hq' || !local ? 'hq' : 'local');
     return (
-      <ProductSheet
-        product={toProductRecord(payload, payload.source === 'hq' || !local ? 'hq' : 'local')}
-        onClose={onClose}
-      />
+      <>
+        <ProductSheet
+          product={product}
+          onClose={onClose}
+          onSendInChat={() => share.open(productShare(product))}
+        />
+        {share.sheet}
+      </>
     );
   }
   return (

@@ -2,6 +2,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { ApiError } from '../api/api-error';
 import type { ApiClient, TokenPair } from '../api/api-client';
 import type { Credentials, LoginAnswer, Profile } from './session-types';
+import { publishKeyAtSignIn } from '../chat/chat-keys';
 import {
   readCachedProfile,
   readStoredTokens,
@@ -160,6 +161,8 @@ export class SessionStore {
     // A profile that cannot be loaded would leave the sign-in view without a word.
     const loaded = await this.loadProfile();
     if (!loaded.ok) throw loaded.error;
+    const userId = this.getState().profile?.id;
+    if (userId) void publishKeyAtSignIn(this.client, userId);
     return undefined;
   };
 

@@ -196,6 +196,24 @@ export const personas = {
     importedFrom: 'Sokoni POS',
     shows: 'the forced PIN change of an imported account without a name: asks for the name too',
   },
+  chatFriend: {
+    userId: 'user-mercy',
+    phone: '+254700000251',
+    fullName: 'Mercy Wanjiku',
+    pin: DEMO_PIN,
+    referralCode: 'MERCY251',
+    roles: [{ userRoleId: 'role-mercy-consumer', role: 'consumer', activated: true }],
+    shows: "Cynthia's friend in encrypted chats, and a member of her group",
+  },
+  chatGroupMate: {
+    userId: 'user-kamau',
+    phone: '+254700000252',
+    fullName: 'Peter Kamau',
+    pin: DEMO_PIN,
+    referralCode: 'PETER252',
+    roles: [{ userRoleId: 'role-kamau-consumer', role: 'consumer', activated: true }],
+    shows: "a member of Cynthia's encrypted group chat",
+  },
 } as const satisfies Record<string, Persona>;
 
 export type PersonaKey = keyof typeof personas;

@@ -1,5 +1,6 @@
 import type { Db } from '../db/database';
 import type { SeedScenario } from './scenario';
+import { secureChatScenario } from './scenarios/secure-chat';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { agentDutyScenario } from './scenarios/agent-duty';
@@ -69,6 +70,7 @@ export const scenarios: readonly SeedScenario[] = [
   intlProductsScenario,
   parcelCentreScenario,
   counterPayoutsScenario,
+  secureChatScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
