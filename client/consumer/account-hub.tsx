@@ -11,6 +11,8 @@ import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
 import { Sheet } from '../core/widgets/sheet';
 import { useConsumerProfile, usePoints } from './consumer-api';
+import { causesCountText, loveBadge } from './causes/cause-rules';
+import { LoveBadgeSheet } from './causes/love-badge';
 import { useConsumerNavigation } from './consumer-navigation';
 import { SUB_VIEW_ICONS, type ConsumerSubView } from './consumer-places';
 import { nearMeOn, setNearMe } from './location-rules';
@@ -160,6 +162,7 @@ export function AccountHub() {
   const causes = profile.data?.causesSupported ?? 0;
   const fullName = profile.data?.fullName ?? session?.fullName;
   const dark = theme === 'dark';
+  const [badge, setBadge] = useState(false);
 
   return (
     <div className="consumer-hub">
@@ -179,14 +182,21 @@ export function AccountHub() {
         <span className="settings-row-text">
           <strong>{fullName}</strong>
           <span className="tw-small">{profile.data?.phone ?? session?.phone}</span>
-          {causes > 0 ? (
-            // The love badge's own sheet comes with causes; until then it opens them.
-            <button type="button" className="consumer-link" onClick={() => nav.openSub('causes')}>
-              ❤️ {causes} {causes === 1 ? 'cause supported' : 'causes supported'}
-            </button>
-          ) : null}
+          <button type="button" className="consumer-link" onClick={() => setBadge(true)}>
+            {causes > 0 ? `${loveBadge(causes)} ` : ''}
+            {causesCountText(causes)}
+          </button>
         </span>
       </Card>
+      {badge ? (
+        <LoveBadgeSheet
+          onClose={() => setBadge(false)}
+          onBrowse={() => {
+            setBadge(false);
+            nav.openSub('causes');
+          }}
+        />
+      ) : null}
       <PointsCard />
       <SwitchRow
         title="Near me"

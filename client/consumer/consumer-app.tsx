@@ -4,6 +4,8 @@ import { ProfilePromptCard } from '../core/settings/profile-prompt';
 import { TermsScreen } from '../core/settings/terms-screen';
 import { InvoicesView } from './abroad/invoices';
 import { AccountHub } from './account-hub';
+import { BookingsView } from './bookings/services';
+import { CausesView } from './causes/causes-view';
 import { ConsumerFrame } from './consumer-frame';
 import { ParcelsTab } from './parcels-tab';
 import { OrdersView } from './orders/orders-view';
@@ -30,6 +32,8 @@ export default function ConsumerApp() {
         cards: <SavedCardsView />,
         orders: <OrdersView />,
         invoices: <InvoicesView />,
+        bookings: <BookingsView />,
+        causes: <CausesView />,
       }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
       profilePrompt={(open) => <ProfilePromptCard onOpen={open} />}

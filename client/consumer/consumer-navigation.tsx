@@ -33,6 +33,8 @@ export interface ConsumerNavigation {
   /** The shared item whose sheet is open. */
   target: { kind: TargetKind; id: string } | null;
   viewer: OpenViewer | null;
+  /** The service whose booking sheet is open (opened from search). */
+  service: string | null;
   searchOpen: boolean;
   openTab: (tab: ConsumerTab) => void;
   openSub: (sub: ConsumerSubView) => void;
@@ -40,6 +42,7 @@ export interface ConsumerNavigation {
   openShop: (outletId: string | null, search?: string) => void;
   openTarget: (target: { kind: TargetKind; id: string } | null) => void;
   openViewer: (viewer: OpenViewer | null) => void;
+  openService: (id: string | null) => void;
   setSearchOpen: (open: boolean) => void;
   go: (place: ConsumerPlace) => void;
   back: () => boolean;
@@ -66,6 +69,7 @@ export function ConsumerNavigationProvider({
   });
   const [target, openTarget] = useState<{ kind: TargetKind; id: string } | null>(null);
   const [viewer, openViewer] = useState<OpenViewer | null>(null);
+  const [service, openService] = useState<string | null>(null);
   const [searchOpen, setSearchOpen] = useState(false);
 
   const openTab = useCallback(
@@ -113,6 +117,7 @@ export function ConsumerNavigationProvider({
       shop,
       target,
       viewer,
+      service,
       searchOpen,
       openTab,
       openSub,
@@ -120,6 +125,7 @@ export function ConsumerNavigationProvider({
       openShop,
       openTarget,
       openViewer,
+      openService,
       setSearchOpen,
       go,
       back,
@@ -133,6 +139,7 @@ export function ConsumerNavigationProvider({
       shop,
       target,
       viewer,
+      service,
       searchOpen,
       openTab,
       openSub,

@@ -1,26 +1,17 @@
 import { useCallback, useEffect } from 'react';
 import { SharedStatusOpener } from '../core/status/shared-status-opener';
 import { StatusViewer, type StatusViewerProps } from '../core/status/status-viewer';
-import { EmptyText } from '../core/widgets/empty-text';
-import { Sheet } from '../core/widgets/sheet';
+import { ServiceByIdSheet } from './bookings/services';
 import { useCart } from './cart/cart-context';
+import { CauseSheet } from './causes/cause-sheet';
 import { useZoneFeed } from './consumer-home';
 import { useConsumerNavigation, type OpenViewer } from './consumer-navigation';
 import { dealsFilterForSubject, type TargetKind } from './consumer-places';
 import { SearchOverlay } from './search-overlay';
 import { SharedItemSheet } from './shop/shared-item-sheet';
 
-/** Kinds the shared-item sheet opens; the rest wait for their own views. */
-const OPENED_HERE: ReadonlySet<TargetKind> = new Set(['deal', 'product']);
-
-const TARGET_TITLES: Record<TargetKind, string> = {
-  deal: 'Deal',
-  event: 'Experience',
-  stay: 'Stay',
-  product: 'Product',
-  outlet: 'Outlet',
-  cause: 'Cause',
-};
+/** Kinds the shared-item sheet opens; a cause has its own sheet and an outlet its page. */
+const OPENED_HERE: ReadonlySet<TargetKind> = new Set(['deal', 'product', 'event', 'stay']);
 
 /** The customer's own feed in the viewer; more pages load as the viewer nears the end. */
 function FeedViewer({ start, ...props }: { start: number } & Omit<StatusViewerProps, 'source'>) {
@@ -87,10 +78,15 @@ export function ConsumerOverlays() {
           }}
         />
       ) : null}
-      {nav.target && nav.target.kind !== 'outlet' && !OPENED_HERE.has(nav.target.kind) ? (
-        <Sheet title={TARGET_TITLES[nav.target.kind]} onClose={closeTarget}>
-          <EmptyText icon="tools">This section is not available in this version.</EmptyText>
-        </Sheet>
+      {nav.target?.kind === 'cause' ? (
+        <CauseSheet key={nav.target.id} causeId={nav.target.id} onClose={closeTarget} />
+      ) : null}
+      {nav.service ? (
+        <ServiceByIdSheet
+          key={nav.service}
+          id={nav.service}
+          onClose={() => nav.openService(null)}
+        />
       ) : null}
       {nav.viewer ? <ViewerOverlay viewer={nav.viewer} /> : null}
     </>

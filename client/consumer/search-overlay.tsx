@@ -185,8 +185,7 @@ export function SearchOverlay({ onClose }: { onClose: () => void }) {
   const openSuggestion = (s: Suggestion) => {
     const target = suggestionTarget(s);
     onClose();
-    // Services are booked in their own sheet, which comes with bookings.
-    if ('service' in target) nav.openSub('bookings');
+    if ('service' in target) nav.openService(target.service);
     else nav.go(target);
   };
 

@@ -5,6 +5,7 @@ import { agentDutyArea } from './routes/agent-duty';
 import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
 import { consumerAddressesArea } from './routes/consumer-addresses';
+import { consumerBookingsArea, consumerBookingsControlsArea } from './routes/consumer-bookings';
 import { consumerCheckoutArea, consumerCheckoutControlsArea } from './routes/consumer-checkout';
 import { consumerDealsArea, consumerDealsControlsArea } from './routes/consumer-deals';
 import { consumerHomeArea } from './routes/consumer-home';
@@ -107,6 +108,8 @@ export const areas: readonly Area[] = [
   paymentsControlsArea,
   walletsArea,
   walletsControlsArea,
+  consumerBookingsArea,
+  consumerBookingsControlsArea,
   consumerAddressesArea,
   consumerCheckoutArea,
   consumerCheckoutControlsArea,

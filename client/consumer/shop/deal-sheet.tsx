@@ -24,6 +24,7 @@ import { DeliveryAddressPicker, type DeliveryPlace } from '../cart/address-picke
 import type { PaymentChoice } from '../cart/cart-rules';
 import { POLL_MS } from '../cart/payment-wait';
 import { PaymentMethodPicker } from '../cart/payment-method-picker';
+import { CauseSheet } from '../causes/cause-sheet';
 import { InviteSheet } from '../invite-sheet';
 import {
   branchPlace,
@@ -70,6 +71,7 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
   const [picking, setPicking] = useState(false);
   const [ordering, setOrdering] = useState(false);
   const [inviting, setInviting] = useState(false);
+  const [cause, setCause] = useState(false);
   const image = api.resolveMediaUrl(deal.imageUrl);
   const d = dealDiscount(deal);
   const points = dealPoints(deal);
@@ -99,13 +101,15 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
         {deal.dealPartner?.name ? <span className="shop-chip">{deal.dealPartner.name}</span> : null}
         {deal.category?.name ? <span className="shop-chip">{deal.category.name}</span> : null}
         {deal.cause ? (
-          <span
+          <button
+            type="button"
             className="shop-chip is-cause"
             title="This deal donates to a cause on every delivered order"
+            onClick={() => setCause(true)}
           >
             Supports {deal.cause.name}
             {deal.causeAmount ? ` · ${price(deal.causeAmount)}/order` : ''}
-          </span>
+          </button>
         ) : null}
       </div>
       <p>{fulfilmentText(deal)}</p>
@@ -158,6 +162,9 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
           title={deal.title}
           onClose={() => setInviting(false)}
         />
+      ) : null}
+      {cause && deal.cause ? (
+        <CauseSheet causeId={deal.cause.id} onClose={() => setCause(false)} />
       ) : null}
     </Sheet>
   );

@@ -9,6 +9,8 @@ import { Icon } from '../../core/widgets/icon';
 import { SearchBox } from '../../core/widgets/search-box';
 import { Segmented } from '../../core/widgets/segmented';
 import { Spinner } from '../../core/widgets/spinner';
+import { ExperiencesList } from '../bookings/experiences';
+import { StaysList } from '../bookings/stays';
 import { useCart } from '../cart/cart-context';
 import { minimumOf } from '../cart/cart-rules';
 import { useConsumerNavigation } from '../consumer-navigation';
@@ -29,7 +31,7 @@ const FILTERS = [
   { value: 'stays', label: 'Stays' },
 ] as const;
 
-/** The Deals tab: headquarters products and deals; experiences and stays have their own lists. */
+/** The Deals tab: headquarters products and deals, experiences and stays. */
 export function DealsTab({ events, stays }: { events?: ReactNode; stays?: ReactNode }) {
   const nav = useConsumerNavigation();
   const filter = nav.dealsFilter;
@@ -46,13 +48,9 @@ export function DealsTab({ events, stays }: { events?: ReactNode; stays?: ReactN
         // A new search from the frame starts the list over.
         <ProductsList key={nav.dealsSearch} initialSearch={nav.dealsSearch} />
       ) : filter === 'events' ? (
-        (events ?? (
-          <EmptyText icon="tools">This section is not available in this version.</EmptyText>
-        ))
+        (events ?? <ExperiencesList key={nav.dealsSearch} initialSearch={nav.dealsSearch} />)
       ) : (
-        (stays ?? (
-          <EmptyText icon="tools">This section is not available in this version.</EmptyText>
-        ))
+        (stays ?? <StaysList key={nav.dealsSearch} initialSearch={nav.dealsSearch} />)
       )}
     </div>
   );

@@ -14,6 +14,7 @@ import { Icon } from '../../core/widgets/icon';
 import { Sheet } from '../../core/widgets/sheet';
 import { useCart } from '../cart/cart-context';
 import { minimumOf } from '../cart/cart-rules';
+import { CauseSheet } from '../causes/cause-sheet';
 import { InviteSheet } from '../invite-sheet';
 import {
   addButton,
@@ -51,6 +52,7 @@ export function ProductSheet({ product, onClose, onSendInChat }: ProductSheetPro
   const [choice, setChoice] = useState<Choice>({});
   const [sharing, setSharing] = useState(false);
   const [inviting, setInviting] = useState(false);
+  const [cause, setCause] = useState(false);
   const groups = useMemo(() => optionGroups(product.variants), [product.variants]);
   const exact = exactVariant(product.variants, groups, choice);
   const preview = previewVariant(product.variants, groups, choice);
@@ -134,10 +136,15 @@ export function ProductSheet({ product, onClose, onSendInChat }: ProductSheetPro
           </span>
         ) : null}
         {product.cause ? (
-          <span className="shop-chip is-cause" title="Every unit sold donates to this cause">
+          <button
+            type="button"
+            className="shop-chip is-cause"
+            title="Every unit sold donates to this cause"
+            onClick={() => setCause(true)}
+          >
             Supports {product.cause.name}
             {product.causeAmountPerUnit > 0 ? ` · ${price(product.causeAmountPerUnit)}/unit` : ''}
-          </span>
+          </button>
         ) : null}
       </div>
       <BuyerNotice ids={product.buyerRequirementIds} />
@@ -203,6 +210,9 @@ export function ProductSheet({ product, onClose, onSendInChat }: ProductSheetPro
           title={product.name}
           onClose={() => setInviting(false)}
         />
+      ) : null}
+      {cause && product.cause ? (
+        <CauseSheet causeId={product.cause.id} onClose={() => setCause(false)} />
       ) : null}
     </Sheet>
   );

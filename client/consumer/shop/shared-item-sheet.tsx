@@ -3,6 +3,9 @@ import { useApiClient } from '../../core/api/api-context';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { EmptyText } from '../../core/widgets/empty-text';
+import { fetchEvent, fetchStay, type Experience, type Stay } from '../bookings/bookings-api';
+import { ExperienceSheet } from '../bookings/experiences';
+import { StaySheet } from '../bookings/stays';
 import type { TargetKind } from '../consumer-places';
 import { DealSheet } from './deal-sheet';
 import type { Deal } from './deal-rules';
@@ -23,7 +26,11 @@ export function goneText(kind: string): string {
   return GONE[kind] ?? 'This link no longer opens anything.';
 }
 
-type Opened = { kind: 'deal'; deal: Deal } | { kind: 'product'; product: Record<string, unknown> };
+type Opened =
+  | { kind: 'deal'; deal: Deal }
+  | { kind: 'product'; product: Record<string, unknown> }
+  | { kind: 'event'; event: Experience }
+  | { kind: 'stay'; stay: Stay };
 
 /**
  * An item opened from a link, a favourite or a notification: fetched by kind, then shown in its
@@ -52,6 +59,9 @@ export function SharedItemSheet({
           product: await api.get<Record<string, unknown>>(`/products/${idSegment(target.id)}`),
         };
       }
+      if (target.kind === 'event')
+        return { kind: 'event', event: await fetchEvent(api, target.id) };
+      if (target.kind === 'stay') return { kind: 'stay', stay: await fetchStay(api, target.id) };
       throw new Error('not opened here');
     },
     retry: false,
@@ -74,6 +84,9 @@ export function SharedItemSheet({
       />
     );
   }
+  if (item.data?.kind === 'event')
+    return <ExperienceSheet experience={item.data.event} onClose={onClose} />;
+  if (item.data?.kind === 'stay') return <StaySheet stay={item.data.stay} onClose={onClose} />;
   if (item.data?.kind === 'product') {
     const payload = item.data.product;
     const local = !!(payload.kioskId || (payload.kiosk as { id?: string } | null)?.id);

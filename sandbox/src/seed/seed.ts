@@ -4,6 +4,7 @@ import { secureChatScenario } from './scenarios/secure-chat';
 import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { agentDutyScenario } from './scenarios/agent-duty';
+import { consumerBookingsScenario } from './scenarios/consumer-bookings';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerOrderListsScenario } from './scenarios/consumer-order-lists';
@@ -71,6 +72,7 @@ export const scenarios: readonly SeedScenario[] = [
   parcelCentreScenario,
   counterPayoutsScenario,
   secureChatScenario,
+  consumerBookingsScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
