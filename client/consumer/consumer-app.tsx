@@ -6,6 +6,7 @@ import { InvoicesView } from './abroad/invoices';
 import { AccountHub } from './account-hub';
 import { BookingsView } from './bookings/services';
 import { CausesView } from './causes/causes-view';
+import { ChatsView } from './chat/chats-view';
 import { ConsumerFrame } from './consumer-frame';
 import { ParcelsTab } from './parcels-tab';
 import { OrdersView } from './orders/orders-view';
@@ -22,6 +23,7 @@ export default function ConsumerApp() {
         status: <StatusTab />,
         send: <ParcelsTab />,
         profile: <AccountHub />,
+        chats: <ChatsView />,
         identity: <MyIdScreen />,
         terms: <TermsScreen />,
         wallet: <WalletView />,

@@ -24,6 +24,8 @@ export interface PublishedKey {
   fingerprint: string;
   publicKeyJwk: EcJwk;
   retiredAt?: string | null;
+  /** When it was published, where the platform says. */
+  createdAt?: string | null;
 }
 
 export interface Sealed {
@@ -193,7 +195,12 @@ export async function publishedKeysOf(answer: unknown): Promise<PublishedKey[]> 
   const keys: PublishedKey[] = [];
   for (const item of raw) {
     if (typeof item !== 'object' || item === null) continue;
-    const key = item as { publicKeyJwk?: unknown; fingerprint?: unknown; retiredAt?: unknown };
+    const key = item as {
+      publicKeyJwk?: unknown;
+      fingerprint?: unknown;
+      retiredAt?: unknown;
+      createdAt?: unknown;
+    };
     if (typeof key.publicKeyJwk !== 'object' || key.publicKeyJwk === null) continue;
     const jwk = key.publicKeyJwk as EcJwk;
     if (typeof jwk.x !== 'string') continue;
@@ -204,6 +211,7 @@ export async function publishedKeysOf(answer: unknown): Promise<PublishedKey[]> 
           ? key.fingerprint
           : await fingerprintOf(jwk),
       retiredAt: typeof key.retiredAt === 'string' ? key.retiredAt : null,
+      createdAt: typeof key.createdAt === 'string' ? key.createdAt : null,
     });
   }
   return keys;
