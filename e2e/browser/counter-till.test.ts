@@ -191,3 +191,39 @@ test('a queued sale the platform refuses is held, not dropped', async ({
   const held = await page.evaluate(() => localStorage.getItem('tw_offline_sales_held'));
   expect(JSON.parse(held ?? '[]')).toMatchObject([{ reason: 'Sugar 1kg is no longer on sale.' }]);
 });
+
+test('Reports add up the sales rung up at the till', async ({ page }) => {
+  const todayTile = page.locator('.tw-stat').filter({ hasText: 'Today' });
+  const openReports = async () => {
+    await page.getByRole('button', { name: 'Me', exact: true }).click();
+    await page.getByRole('button', { name: /Reports & debts/ }).click();
+    await expect(page.getByRole('heading', { level: 1, name: 'Reports' })).toBeVisible();
+    await expect(todayTile).not.toContainText('…');
+  };
+  await openReports();
+  const before = Number(
+    ((await todayTile.locator('.tw-stat-value').textContent()) ?? '').replace(/[^\d.]/g, ''),
+  );
+  const count = Number(
+    ((await todayTile.locator('.tw-stat-note').textContent()) ?? '0').replace(/\D/g, '') || 0,
+  );
+
+  await page.getByRole('button', { name: 'Back' }).click();
+  await page.getByRole('button', { name: 'Back' }).click();
+  for (const units of [2, 1]) {
+    await page.getByRole('button', { name: /^Sell/ }).first().click();
+    await addProduct(page, 'Sugar 1kg', units);
+    await page.getByRole('button', { name: 'Checkout' }).click();
+    await page
+      .getByRole('dialog', { name: 'Take payment' })
+      .getByRole('button', { name: `Charge KES ${150 * units}` })
+      .click();
+    await expect(page.getByRole('heading', { name: 'Sale recorded' })).toBeVisible();
+    await page.getByRole('button', { name: 'New sale' }).click();
+  }
+
+  await openReports();
+  const after = (before + 450).toLocaleString('en-US', { maximumFractionDigits: 2 });
+  await expect(todayTile.locator('.tw-stat-value')).toHaveText(`KES ${after}`);
+  await expect(todayTile.locator('.tw-stat-note')).toContainText(String(count + 2));
+});
