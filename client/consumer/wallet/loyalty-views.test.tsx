@@ -184,3 +184,43 @@ describe('sending points from the phone book', () => {
     expect(sent).toEqual([{ contactId: 'c-h', points: 200, pin: '1234' }]);
   });
 });
+
+describe('redeeming points at a retailer found by its QR', () => {
+  it('looks the scanned code up in capitals, refuses an unknown one, then redeems there', async () => {
+    const redeemed: unknown[] = [];
+    server.use(
+      http.get(`${TEST_API_BASE}/consumer/points`, () =>
+        HttpResponse.json({ data: { balance: 1000, kesValue: 500 } }),
+      ),
+      http.get(`${TEST_API_BASE}/consumer/points/transactions`, () => page([])),
+      http.get(`${TEST_API_BASE}/consumer/redemption-kiosks`, () => page([])),
+      http.get(`${TEST_API_BASE}/kiosks/by-code/:code`, ({ params }) =>
+        params.code === 'KSK-1001'
+          ? HttpResponse.json({ data: { id: 'k1', name: "Amina's Duka", code: 'KSK-1001' } })
+          : HttpResponse.json({ title: 'Not found' }, { status: 404 }),
+      ),
+      http.post(`${TEST_API_BASE}/consumer/redemptions`, async ({ request }) => {
+        redeemed.push(await request.json());
+        return HttpResponse.json({ data: { id: 'r1' } }, { status: 201 });
+      }),
+    );
+    const { user } = renderWithApp(<WalletView />);
+    await user.click(await screen.findByRole('button', { name: 'Redeem points' }));
+    await user.click(await screen.findByRole('button', { name: 'Scan' }));
+    scanned = 'https://tawindo.app/k/ksk-9999';
+    await user.click(screen.getByRole('button', { name: 'Fake scan' }));
+    expect(await screen.findByText('That QR is not a known retailer')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Scan again' }));
+    scanned = 'https://tawindo.app/k/ksk-1001/';
+    await user.click(screen.getByRole('button', { name: 'Fake scan' }));
+    expect(await screen.findByText("Amina's Duka")).toBeInTheDocument();
+    await user.type(screen.getByLabelText('Points to redeem (max 1,000)'), '300');
+    await user.click(screen.getByRole('button', { name: 'Redeem with PIN' }));
+    await user.type(screen.getByLabelText('Account PIN'), '1234');
+    await user.click(screen.getByRole('button', { name: 'Confirm' }));
+    expect(await screen.findByText(/300 pts requested at Amina's Duka/)).toBeInTheDocument();
+    expect(redeemed).toEqual([
+      expect.objectContaining({ channel: 'kiosk_goods', kioskId: 'k1', points: 300, pin: '1234' }),
+    ]);
+  });
+});

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { formatDate } from '../../core/formats/date-time';
 import { formatMoney, formatNumber } from '../../core/formats/money';
 import { PinSheet } from '../../core/payments/pin-sheet';
@@ -11,6 +11,7 @@ import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
 import { usePoints } from '../consumer-api';
+import { RetailerByCode, RetailerByScan } from '../shop/deal-sheet';
 import { useContacts, type Contact } from './loyalty-api';
 import { PartnerPointsSection, SponsoredRewardsSection } from './loyalty-views';
 import {
@@ -226,6 +227,27 @@ function RetailerRows({
   );
 }
 
+const FIND_WAYS = ['Nearby', 'Code', 'Scan'] as const;
+
+/** Nearby retailers, or one found by its code or its QR. */
+function RetailerChooser({
+  nearby,
+  onPick,
+}: {
+  nearby: ReactNode;
+  onPick: (retailer: Retailer) => void;
+}) {
+  const [way, setWay] = useState<(typeof FIND_WAYS)[number]>('Nearby');
+  return (
+    <>
+      <Switch options={FIND_WAYS} value={way} onChange={setWay} label="How to find the retailer" />
+      {way === 'Nearby' ? nearby : null}
+      {way === 'Code' ? <RetailerByCode onPick={onPick} /> : null}
+      {way === 'Scan' ? <RetailerByScan onPick={onPick} /> : null}
+    </>
+  );
+}
+
 function ChosenRetailer({ retailer, onChange }: { retailer: Retailer; onChange: () => void }) {
   return (
     <div className="cw-row">
@@ -285,15 +307,21 @@ function CatalogRedeemSheet({ item, onClose }: { item: CatalogItem; onClose: () 
               Choose the retailer where you'll pick up {item.name} — only outlets with it in stock
               are shown.
             </p>
-            {position === null || stockists.isPending ? (
-              <Spinner />
-            ) : list.length === 0 ? (
-              <EmptyText icon="outlet">
-                No retailers near you have this in stock — try Code or Scan for a specific outlet.
-              </EmptyText>
-            ) : (
-              <RetailerRows retailers={list} onPick={setRetailer} inStock />
-            )}
+            <RetailerChooser
+              onPick={setRetailer}
+              nearby={
+                position === null || stockists.isPending ? (
+                  <Spinner />
+                ) : list.length === 0 ? (
+                  <EmptyText icon="outlet">
+                    No retailers near you have this in stock — try Code or Scan for a specific
+                    outlet.
+                  </EmptyText>
+                ) : (
+                  <RetailerRows retailers={list} onPick={setRetailer} inStock />
+                )
+              }
+            />
           </div>
         )}
       </Sheet>
@@ -356,12 +384,19 @@ function RedeemAtRetailerSheet({ onClose }: { onClose: () => void }) {
               Redeem with PIN
             </Button>
           </div>
-        ) : position === null || retailers.isPending ? (
-          <Spinner />
-        ) : list.length === 0 ? (
-          <EmptyText icon="outlet">No retailers found near you.</EmptyText>
         ) : (
-          <RetailerRows retailers={list} onPick={setRetailer} />
+          <RetailerChooser
+            onPick={setRetailer}
+            nearby={
+              position === null || retailers.isPending ? (
+                <Spinner />
+              ) : list.length === 0 ? (
+                <EmptyText icon="outlet">No retailers found near you.</EmptyText>
+              ) : (
+                <RetailerRows retailers={list} onPick={setRetailer} />
+              )
+            }
+          />
         )}
       </Sheet>
       {retailer && points !== null ? (

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { personas } from '../seed/personas';
 import { consumerOrderLists } from '../seed/scenarios/consumer-order-lists';
+import { customerOrderSeed } from '../seed/scenarios/kiosk-customer-orders';
 import { startHarness, type Harness } from '../test/harness';
 
 let h: Harness;
@@ -87,5 +88,45 @@ describe("the customer's warehouse orders", () => {
     expect(moved.status).toBe(200);
     const track = await get(`/consumer/hq-orders/${consumerOrderLists.preparing}/track`);
     expect(track.body.data).toMatchObject({ status: 'delivered', stage: 'delivered' });
+  });
+});
+
+describe('riders on outlet and warehouse orders', () => {
+  const david = personas.groundAgent;
+  const report = (lat: number, lng: number) =>
+    db()
+      .prepare('INSERT INTO agent_positions (user_id, lat, lng, at) VALUES (?, ?, ?, ?)')
+      .run(david.userId, lat, lng, Date.now() + 1000);
+
+  it('names the counter’s rider on the outlet order and tracks their last position', async () => {
+    db()
+      .prepare("UPDATE kiosk_orders SET status = 'dispatched' WHERE id = ?")
+      .run(customerOrderSeed.riderDelivery);
+    const list = (await get('/orders')).body.data as Array<Record<string, unknown>>;
+    const order = list.find((o) => o.id === customerOrderSeed.riderDelivery);
+    expect(order?.agent).toMatchObject({ code: 'AG-204', user: { fullName: david.fullName } });
+    report(-1.29, 36.79);
+    const track = await get(`/orders/${customerOrderSeed.riderDelivery}/track`);
+    expect(track.body.data).toMatchObject({
+      liveTracking: true,
+      leg: 'to_customer',
+      rider: { name: david.fullName, code: 'AG-204', position: { lat: -1.29, lng: 36.79 } },
+    });
+  });
+
+  it('hands a warehouse order to a rider through the control, and not to a stranger', async () => {
+    const progress = (body: Record<string, unknown>) =>
+      h.call('POST', `/_sandbox/hq-orders/${consumerOrderLists.preparing}/progress`, { body });
+    expect((await progress({ status: 'dispatched', agentUserId: 'user-nobody' })).status).toBe(422);
+    expect((await progress({ status: 'dispatched', agentUserId: david.userId })).status).toBe(200);
+    const list = (await get('/consumer/hq-orders')).body.data as Array<Record<string, unknown>>;
+    const order = list.find((o) => o.id === consumerOrderLists.preparing);
+    expect(order?.agent).toMatchObject({ user: { fullName: david.fullName } });
+    const track = await get(`/consumer/hq-orders/${consumerOrderLists.preparing}/track`);
+    expect(track.body.data).toMatchObject({ liveTracking: true, rider: { name: david.fullName } });
+    // Delivered: no rider any more.
+    await progress({ status: 'delivered' });
+    const done = await get(`/consumer/hq-orders/${consumerOrderLists.preparing}/track`);
+    expect(done.body.data).toMatchObject({ liveTracking: false, rider: null });
   });
 });

@@ -62,6 +62,7 @@ type Row = OrderRow & {
   dest_lat: number | null;
   dest_lng: number | null;
   dest_area: string | null;
+  agent_user_id: string | null;
 };
 
 const SELECT = `SELECT o.*, n.name AS dest_area FROM consumer_orders o
@@ -92,7 +93,72 @@ function ownOrder(ctx: RouteContext, kind: 'kiosk' | 'hq'): Row {
 /** The counter's record of a paid outlet order (same id), with its hand-over PIN if it has one. */
 function counterOrder(services: Services, id: string) {
   return services.db.prepare('SELECT * FROM kiosk_orders WHERE id = ?').get(id) as
-    { status: string; delivery_pin?: string | null; pin?: string | null } | undefined;
+    | {
+        status: string;
+        delivery_pin?: string | null;
+        pin?: string | null;
+        agent_user_id?: string | null;
+        agent_code?: string | null;
+      }
+    | undefined;
+}
+
+interface RiderRow {
+  full_name: string | null;
+  phone: string | null;
+  code: string | null;
+  vehicle_type_name: string | null;
+  vehicle_description: string | null;
+  vehicle_registration: string | null;
+  vehicle_silhouette: string | null;
+}
+
+function riderRow(services: Services, userId: string | null | undefined): RiderRow | null {
+  if (!userId) return null;
+  return (
+    (services.db
+      .prepare(
+        `SELECT u.full_name, u.phone, p.code, p.vehicle_type_name, p.vehicle_description,
+                p.vehicle_registration, p.vehicle_silhouette
+         FROM users u LEFT JOIN agent_profiles p ON p.user_id = u.id WHERE u.id = ?`,
+      )
+      .get(userId) as RiderRow | undefined) ?? null
+  );
+}
+
+function vehicleOf(row: RiderRow) {
+  if (!row.vehicle_type_name && !row.vehicle_description) return null;
+  return {
+    silhouette: row.vehicle_silhouette,
+    typeName: row.vehicle_type_name,
+    description: row.vehicle_description,
+    registration: row.vehicle_registration,
+    // A vehicle counts as checked once its plate is on the agent's profile.
+    verified: row.vehicle_registration !== null,
+  };
+}
+
+/** The order card's rider: code, name and vehicle. */
+function agentOf(services: Services, userId: string | null | undefined, code?: string | null) {
+  const row = riderRow(services, userId);
+  if (!row) return null;
+  return { code: code ?? row.code, user: { fullName: row.full_name }, vehicle: vehicleOf(row) };
+}
+
+/** The tracking sheet's rider, with the last position the agent reported. */
+function trackedRider(services: Services, userId: string | null | undefined, code?: string | null) {
+  const row = riderRow(services, userId);
+  if (!row) return null;
+  const last = services.db
+    .prepare('SELECT lat, lng, at FROM agent_positions WHERE user_id = ? ORDER BY at DESC LIMIT 1')
+    .get(userId) as { lat: number; lng: number; at: number } | undefined;
+  return {
+    name: row.full_name,
+    code: code ?? row.code,
+    phone: row.phone,
+    vehicle: vehicleOf(row),
+    position: last ? { lat: last.lat, lng: last.lng, at: new Date(last.at).toISOString() } : null,
+  };
 }
 
 function feePaymentStatus(order: Row): string {
@@ -122,7 +188,10 @@ function outletOrderView(services: Services, order: Row) {
     deliveryPin: counter?.delivery_pin ?? counter?.pin ?? null,
     longHaul: order.long_haul === 1,
     deliveryParcel: null,
-    agent: null,
+    agent:
+      status === 'cancelled'
+        ? null
+        : agentOf(services, counter?.agent_user_id, counter?.agent_code),
   };
 }
 
@@ -152,13 +221,19 @@ function warehouseOrderView(services: Services, order: Row) {
     handlingFee: 0,
     transactionFee: order.transaction_fee,
     deliveryPin: order.status === 'paid' ? (order.collection_pin ?? null) : null,
-    agent: null,
+    agent: agentOf(services, order.agent_user_id),
   };
 }
 
-function trackView(services: Services, order: Row, status: string) {
+function trackView(
+  services: Services,
+  order: Row,
+  status: string,
+  carrier: { agentUserId: string | null; code?: string | null; live: boolean },
+) {
   const outlet = outletOf(services, order.org_id);
   const finished = ['completed', 'delivered'].includes(status);
+  const rider = finished ? null : trackedRider(services, carrier.agentUserId, carrier.code);
   return {
     code: order.code,
     dealTitle: itemsOf(order)
@@ -166,8 +241,10 @@ function trackView(services: Services, order: Row, status: string) {
       .join(', '),
     status,
     stage: finished ? 'delivered' : order.long_haul === 1 ? 'network' : 'awaiting',
-    liveTracking: false,
-    rider: null,
+    leg:
+      status === 'dispatched' && order.delivery_method !== 'pickup' ? 'to_customer' : 'to_outlet',
+    liveTracking: carrier.live && rider !== null,
+    rider,
     outlet: outlet
       ? { name: outlet.name, neighborhood: outlet.area, lat: outlet.lat, lng: outlet.lng }
       : null,
@@ -257,7 +334,7 @@ const listRoutes: Route[] = [
     method: 'GET',
     path: '/orders/:id/track',
     access: 'user',
-    summary: 'Where an outlet order is (no live rider in the sandbox).',
+    summary: 'Where an outlet order is, with its rider and their last reported position.',
     answers: {
       200: '{ code, dealTitle, status, stage, liveTracking, rider, outlet, dest, lastHandover, network }',
       403: NOT_A_CUSTOMER,
@@ -265,7 +342,15 @@ const listRoutes: Route[] = [
     },
     handle(ctx) {
       const order = ownOrder(ctx, 'kiosk');
-      return ok(trackView(ctx.services, order, outletOrderView(ctx.services, order).status));
+      const { status } = outletOrderView(ctx.services, order);
+      const counter = counterOrder(ctx.services, order.id);
+      const agentUserId = counter?.agent_user_id ?? null;
+      const live =
+        order.long_haul !== 1 &&
+        ((status === 'ready' && agentUserId !== null) || status === 'dispatched');
+      return ok(
+        trackView(ctx.services, order, status, { agentUserId, code: counter?.agent_code, live }),
+      );
     },
   },
   {
@@ -293,7 +378,9 @@ const listRoutes: Route[] = [
     },
     handle(ctx) {
       const order = ownOrder(ctx, 'hq');
-      return ok(trackView(ctx.services, order, warehouseStatus(order)));
+      const status = warehouseStatus(order);
+      const live = status === 'dispatched' && order.agent_user_id !== null;
+      return ok(trackView(ctx.services, order, status, { agentUserId: order.agent_user_id, live }));
     },
   },
 ];
@@ -308,8 +395,9 @@ export const consumerOrderListsControlsArea: Area = {
       method: 'POST',
       path: '/_sandbox/hq-orders/:id/progress',
       access: 'public',
-      summary: 'Move a paid warehouse order on: dispatched, at_kiosk, delivered or completed.',
-      accepts: 'status',
+      summary:
+        'Move a paid warehouse order on: dispatched, at_kiosk, delivered or completed; a rider (an agent user id) may be handed it.',
+      accepts: 'status, agentUserId?',
       answers: {
         200: '{ id, status }',
         404: 'no such paid warehouse order',
@@ -324,11 +412,15 @@ export const consumerOrderListsControlsArea: Area = {
           throw Problem.validation([
             'status must be dispatched, at_kiosk, delivered or completed.',
           ]);
+        const agent = (ctx.body as { agentUserId?: unknown }).agentUserId;
+        if (agent !== undefined && (typeof agent !== 'string' || !riderRow(ctx.services, agent)))
+          throw Problem.validation(['agentUserId must name a user.']);
         const changed = ctx.services.db
           .prepare(
-            "UPDATE consumer_orders SET hq_progress = ? WHERE id = ? AND kind = 'hq' AND status = 'paid'",
+            `UPDATE consumer_orders SET hq_progress = ?, agent_user_id = COALESCE(?, agent_user_id)
+             WHERE id = ? AND kind = 'hq' AND status = 'paid'`,
           )
-          .run(status, ctx.params.id).changes;
+          .run(status, agent ?? null, ctx.params.id).changes;
         if (changed === 0) throw Problem.notFound('There is no such paid warehouse order.');
         return ok({ id: ctx.params.id, status });
       },

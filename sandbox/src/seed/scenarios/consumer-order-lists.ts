@@ -115,6 +115,11 @@ function seedWarehouseOrders(db: Db, now: number) {
     now - 26 * HOUR,
     '7306',
   );
+  // David carries the kettle to the outlet.
+  db.prepare('UPDATE consumer_orders SET agent_user_id = ? WHERE id = ?').run(
+    personas.groundAgent.userId,
+    consumerOrderLists.withRider,
+  );
 }
 
 export const consumerOrderListsScenario: SeedScenario = {
