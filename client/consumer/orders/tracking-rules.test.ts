@@ -3,6 +3,7 @@ import {
   distanceAway,
   fittingZoom,
   haversineKm,
+  liveStaticMapUrl,
   positionAge,
   routePoints,
   shownZoom,
@@ -79,5 +80,36 @@ describe('warehouse total', () => {
       }),
     ).toBe(835);
     expect(warehouseTotal({})).toBe(0);
+  });
+});
+
+describe('static map of the map provider', () => {
+  const rider = { lat: -1.29, lng: 36.8 };
+  const outlet = { lat: -1.26, lng: 36.8 };
+  const dest = { lat: -1.3, lng: 36.78 };
+
+  it('pins P, D and the rider, and draws every third road point, latitude first', () => {
+    const road = Array.from({ length: 7 }, (_, i) => [36.8 + i / 100, -1.26 - i / 100] as const);
+    const url = new URL(liveStaticMapUrl({ key: 'k-1', rider, outlet, dest, road }));
+    expect(url.origin + url.pathname).toBe('https://maps.googleapis.com/maps/api/staticmap');
+    expect(url.searchParams.get('size')).toBe('368x300');
+    expect(url.searchParams.get('scale')).toBe('2');
+    expect(url.searchParams.getAll('markers')).toEqual([
+      'color:orange|label:P|-1.26,36.8',
+      'color:red|label:D|-1.3,36.78',
+      'color:blue|-1.29,36.8',
+    ]);
+    expect(url.searchParams.get('path')).toBe(
+      'color:0x06b6d4|weight:3|-1.26,36.8|-1.29,36.83|-1.32,36.86',
+    );
+    expect(url.searchParams.get('key')).toBe('k-1');
+  });
+
+  it('draws no path without a road, and leaves out missing pins', () => {
+    const url = new URL(
+      liveStaticMapUrl({ key: 'k', rider: null, outlet, dest: null, road: null }),
+    );
+    expect(url.searchParams.getAll('markers')).toEqual(['color:orange|label:P|-1.26,36.8']);
+    expect(url.searchParams.has('path')).toBe(false);
   });
 });

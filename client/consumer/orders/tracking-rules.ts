@@ -6,6 +6,7 @@ import {
   type LatLng,
 } from '../../core/maps/map-geometry';
 import { toAmount, type Amount } from '../../core/formats/money';
+import { thirdOf } from '../../core/routes/route-rules';
 
 export const LIVE_MAP_WIDTH = 368;
 export const LIVE_MAP_HEIGHT = 300;
@@ -94,3 +95,30 @@ export function fittingZoom(points: readonly LatLng[]): number {
 }
 
 export { haversineKm, thinRoute };
+
+/** The map provider's static image of a delivery: outlet P, destination D, the rider, the road. */
+export function liveStaticMapUrl(input: {
+  key: string;
+  rider: LatLng | null;
+  outlet: LatLng | null;
+  dest: LatLng | null;
+  road: ReadonlyArray<readonly [number, number]> | null;
+}): string {
+  const params = new URLSearchParams();
+  params.set('size', `${LIVE_MAP_WIDTH}x${LIVE_MAP_HEIGHT}`);
+  params.set('scale', '2');
+  if (input.outlet)
+    params.append('markers', `color:orange|label:P|${input.outlet.lat},${input.outlet.lng}`);
+  if (input.dest) params.append('markers', `color:red|label:D|${input.dest.lat},${input.dest.lng}`);
+  if (input.rider) params.append('markers', `color:blue|${input.rider.lat},${input.rider.lng}`);
+  if (input.road && input.road.length >= 2) {
+    const line = thirdOf(thinRoute(input.road));
+    if (line.length >= 2)
+      params.set(
+        'path',
+        `color:0x06b6d4|weight:3|${line.map(([lng, lat]) => `${lat},${lng}`).join('|')}`,
+      );
+  }
+  params.set('key', input.key);
+  return `https://maps.googleapis.com/maps/api/staticmap?${params.toString()}`;
+}

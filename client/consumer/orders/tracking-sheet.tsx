@@ -18,6 +18,7 @@ import {
   LIVE_MAP_HEIGHT,
   LIVE_MAP_WIDTH,
   liveMapLayout,
+  liveStaticMapUrl,
   positionAge,
   routePoints,
   thinRoute,
@@ -67,6 +68,9 @@ export function TrackingSheet({
 
 function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean }) {
   const now = useNow();
+  const config = useMapsConfig();
+  const googleKey =
+    config.data?.provider === 'google' ? (config.data.googleMapsApiKey ?? null) : null;
   const rider = pointOf(record.rider?.position);
   const outlet = pointOf(record.outlet);
   const dest = pointOf(record.dest);
@@ -110,6 +114,8 @@ function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean 
       {live ? (
         rider || outlet || dest ? (
           <LiveMap
+            googleKey={googleKey}
+            loading={config.isPending}
             rider={rider}
             outlet={outlet}
             dest={dest}
@@ -153,7 +159,7 @@ function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean 
       </ul>
       <p className="co-muted">
         {live
-          ? '© OpenStreetMap contributors · refreshes every 10 s'
+          ? `${googleKey ? 'Map data © Google' : '© OpenStreetMap contributors'} · refreshes every 10 s`
           : 'Updates as your order is signed for at each stop'}
       </p>
     </div>
@@ -161,21 +167,35 @@ function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean 
 }
 
 function LiveMap({
+  googleKey,
+  loading,
   rider,
   outlet,
   dest,
   road,
   silhouette,
 }: {
+  googleKey: string | null;
+  loading: boolean;
   rider: LatLng | null;
   outlet: LatLng | null;
   dest: LatLng | null;
   road: Array<[number, number]> | null;
   silhouette: string;
 }) {
-  const config = useMapsConfig();
   const [adjustment, setAdjustment] = useState(0);
-  if (config.isPending) return <Spinner />;
+  if (loading) return <Spinner />;
+  if (googleKey) {
+    return (
+      <img
+        className="co-map"
+        width={LIVE_MAP_WIDTH}
+        height={LIVE_MAP_HEIGHT}
+        alt="Delivery map"
+        src={liveStaticMapUrl({ key: googleKey, rider, outlet, dest, road })}
+      />
+    );
+  }
   const roadPoints =
     road && road.length >= 2 ? thinRoute(road).map(([lng, lat]) => ({ lat, lng })) : [];
   const stops = [rider, outlet, dest].filter((p): p is LatLng => p !== null);
