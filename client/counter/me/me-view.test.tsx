@@ -92,7 +92,7 @@ describe('Me', () => {
     const puts: unknown[] = [];
     serveMe({ onPut: (body) => puts.push(body) });
     const { user } = renderMe();
-    const card = await screen.findByRole('generic', { name: 'Getting paid' });
+    const card = await screen.findByRole('region', { name: 'Getting paid' });
     expect(await within(card).findByText(/→ 🏪 M-Pesa Till \(5203092\)/)).toBeInTheDocument();
     await user.click(within(card).getByRole('button', { name: 'Edit' }));
     await user.click(within(card).getByRole('radio', { name: 'Weekly (Mondays)' }));
@@ -113,7 +113,7 @@ describe('Me', () => {
   it('clears typed fields when another method is chosen', async () => {
     serveMe();
     const { user } = renderMe();
-    const card = await screen.findByRole('generic', { name: 'Getting paid' });
+    const card = await screen.findByRole('region', { name: 'Getting paid' });
     await user.click(await within(card).findByRole('button', { name: 'Edit' }));
     await user.clear(within(card).getByLabelText('Till number'));
     await user.type(within(card).getByLabelText('Till number'), '999');

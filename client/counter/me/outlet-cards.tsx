@@ -77,7 +77,7 @@ export function OutletProfileCard({
   const images = record?.images ?? [];
   const summary = weekSummary(hours.data);
   return (
-    <Card className="me-card" aria-label="Outlet profile">
+    <Card className="me-card" role="region" aria-label="Outlet profile">
       <h3>{record?.name || 'My outlet'}</h3>
       {record?.outletCategory ? <p className="me-muted">{record.outletCategory}</p> : null}
       {record?.code ? <p>Code {record.code}</p> : null}
@@ -132,7 +132,7 @@ export function OutletQrCard() {
     }
   };
   return (
-    <Card className="me-card" aria-label="Outlet code & QR">
+    <Card className="me-card" role="region" aria-label="Outlet code & QR">
       <div className="me-row">
         <h3>Outlet code &amp; QR</h3>
         <button type="button" className="tw-link" onClick={() => setShown(!shown)}>

@@ -103,7 +103,7 @@ export function GettingPaidCard() {
   const data = settings.data;
   const detail = payoutDetail(data?.details);
   return (
-    <Card className="me-card" aria-label="Getting paid">
+    <Card className="me-card" role="region" aria-label="Getting paid">
       <h3>Getting paid</h3>
       <p className="me-muted">
         Customers pay through Tawindo — the Pay Bill below or POS payment prompts. Tawindo then
@@ -167,7 +167,7 @@ export function CashoutVerificationCard({ record }: { record: CounterRecord }) {
   });
   const verified = identity.data?.status === 'verified';
   return (
-    <Card className="me-card" aria-label="Verify your identity to cash out">
+    <Card className="me-card" role="region" aria-label="Verify your identity to cash out">
       <h3>Verify your identity to cash out</h3>
       {record.cashoutStatus === 'pending' ? (
         <p>Your ID documents are with our team — cashouts unlock once an admin approves them.</p>
