@@ -48,7 +48,14 @@ export function ChatsView() {
   const noticeKey = `tw_chat_web_notice_${userId}`;
   const [noticeGone, setNoticeGone] = useState(() => readText('persistent', noticeKey) === '1');
 
-  if (loading || !keys) return <Spinner />;
+  if (loading) return <Spinner />;
+  if (!keys) {
+    return (
+      <EmptyText icon="error">
+        Chats could not open on this computer: its chat key could not be kept safely.
+      </EmptyText>
+    );
+  }
   if (open?.kind === 'chat') {
     return (
       <ConversationScreen row={open.row} keys={keys} userId={userId} onBack={() => setOpen(null)} />
