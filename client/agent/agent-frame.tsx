@@ -2,7 +2,6 @@ import { CommonSubScreen, isCommonSubView } from '../core/settings/common-screen
 import { useCallback, useMemo, useState } from 'react';
 import { MyIdScreen } from '../core/identity/my-id-screen';
 import { NotificationBell } from '../core/notifications/notification-bell';
-import { CashOutWallet } from '../core/payments/cash-out-wallet';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Icon, type IconName } from '../core/widgets/icon';
@@ -12,6 +11,11 @@ import { Spinner } from '../core/widgets/spinner';
 import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
 import { TabBar } from '../core/widgets/tab-bar';
 import { AgentActive } from './agent-active';
+import { AgentEarnings } from './agent-earnings';
+import { AgentGrow } from './agent-grow';
+import { AgentTasks } from './agent-tasks';
+import { AgentTeam } from './agent-team';
+import { MyVehicle } from './agent-vehicle';
 import { useAgentProfile, useCampaignTasks, useSetDuty } from './agent-api';
 import { AgentHome } from './agent-home';
 import { AgentMe, AgreementScreen } from './agent-me';
@@ -155,20 +159,20 @@ function DutyChip({ onDuty }: { onDuty: boolean }) {
   );
 }
 
-function Unavailable() {
-  return <EmptyText icon="tools">This section is not available in this version.</EmptyText>;
-}
-
 function TabContent({ tab }: { tab: AgentTab }) {
   switch (tab) {
     case 'home':
       return <AgentHome />;
     case 'active':
       return <AgentActive />;
+    case 'tasks':
+      return <AgentTasks />;
     case 'earnings':
-      return <CashOutWallet />;
-    default:
-      return <Unavailable />;
+      return <AgentEarnings />;
+    case 'grow':
+      return <AgentGrow />;
+    case 'team':
+      return <AgentTeam />;
   }
 }
 
@@ -194,6 +198,6 @@ function SubScreen({ sub, functions }: { sub: AgentSubView; functions: readonly 
     case 'my-id':
       return <MyIdScreen />;
     case 'vehicle':
-      return <Unavailable />;
+      return <MyVehicle />;
   }
 }

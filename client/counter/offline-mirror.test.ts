@@ -9,7 +9,7 @@ import {
   useOfflineMirror,
   writeMirror,
 } from './offline-mirror';
-import { MemoryStore } from './test/memory-store';
+import { MemoryStore } from '../test/memory-store';
 
 afterEach(() => resetMirrorMemoryForTesting());
 

@@ -7,7 +7,7 @@ import { ApiClient } from '../core/api/api-client';
 import { server } from '../test/msw-server';
 import { OfflineSalesQueue, type QueuedSale } from './offline-sales-queue';
 import type { SaleRequest } from './sale-engine';
-import { MemoryStore } from './test/memory-store';
+import { MemoryStore } from '../test/memory-store';
 
 // Many sales rung up offline, then posted through a connection that fails at random points.
 // Whatever happens on the way, each sale ends recorded exactly once on the platform or held

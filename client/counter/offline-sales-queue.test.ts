@@ -2,7 +2,7 @@ import { ApiError } from '../core/api/api-error';
 import type { SalePoster } from './offline-sales-queue';
 import { HELD_KEY, OfflineSalesQueue, QUEUE_KEY } from './offline-sales-queue';
 import type { SaleRequest } from './sale-engine';
-import { MemoryStore } from './test/memory-store';
+import { MemoryStore } from '../test/memory-store';
 
 type Answer = 'ok' | 'drop' | ApiError | ((body: unknown) => void);
 

@@ -2,11 +2,18 @@ import type { ApiClient } from '../core/api/api-client';
 import { ApiError, errorMessage } from '../core/api/api-error';
 import type { SaleRequest } from './sale-engine';
 import { reservedUnits } from './sale-engine';
+import {
+  isObject,
+  readStoredList,
+  REFUSED_FOR_GOOD,
+  writeStoredList,
+  type KeyValueStore,
+} from '../core/offline/stored-list';
 import { hostSalesJournal, replayJournal, type SalesJournal } from './sales-journal';
 
+export type { KeyValueStore };
 export const QUEUE_KEY = 'tw_offline_sales';
 export const HELD_KEY = 'tw_offline_sales_held';
-const REFUSED_FOR_GOOD = new Set([400, 403, 404, 422]);
 
 export interface QueuedSale {
   /** Made when the sale is rung up; the `Idempotency-Key` of every attempt to post it. */
@@ -19,9 +26,6 @@ export interface HeldSale extends QueuedSale {
   reason: string;
   heldAt: string;
 }
-
-/** The part of the persistent store the queue needs; writes may throw (a full store). */
-export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 /** What posting a sale needs of the API client. */
 export type SalePoster = Pick<ApiClient, 'post'>;
@@ -43,10 +47,6 @@ interface QueueOptions {
   newKey?: () => string;
   /** The host's durable journal; without one the store alone holds the queue. */
   journal?: SalesJournal | null;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 export function isQueuedSale(value: unknown): value is QueuedSale {
@@ -286,19 +286,11 @@ export class OfflineSalesQueue {
   }
 
   private readList(storageKey: string): unknown[] {
-    try {
-      const text = this.store().getItem(storageKey);
-      if (text === null) return [];
-      const value: unknown = JSON.parse(text);
-      return Array.isArray(value) ? value : [];
-    } catch {
-      return [];
-    }
+    return readStoredList(this.store(), storageKey);
   }
 
   private writeList(storageKey: string, list: unknown[]): void {
-    if (list.length === 0) this.store().removeItem(storageKey);
-    else this.store().setItem(storageKey, JSON.stringify(list));
+    writeStoredList(this.store(), storageKey, list);
   }
 
   private buildSnapshot(): OfflineSalesSnapshot {

@@ -12,7 +12,7 @@ import {
 } from 'react';
 import { useApiClient } from '../core/api/api-context';
 import { cachedGet, invalidateKeys } from '../core/api/query';
-import { isOnline, onBackOnline, useOnline } from './connectivity';
+import { isOnline, onBackOnline, useOnline } from '../core/startup/connectivity';
 import { kioskKeys, type KioskSettings } from './kiosk-api';
 import { useOfflineMirror, type MirrorView } from './offline-mirror';
 import {

@@ -3,7 +3,7 @@ import { ApiError } from '../core/api/api-error';
 import { OfflineSalesQueue } from './offline-sales-queue';
 import { emptyDraft, saleAmounts } from './sale-engine';
 import { SaleEngine, STORE_REFUSED_SALE } from './sale-engine-store';
-import { MemoryStore } from './test/memory-store';
+import { MemoryStore } from '../test/memory-store';
 import type { TillBook, TillLine } from './till-book';
 
 function line(key: string, price: number, stock: number): TillLine {

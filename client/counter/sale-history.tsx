@@ -7,7 +7,7 @@ import { formatMoney } from '../core/formats/money';
 import { Button } from '../core/widgets/button';
 import { Sheet } from '../core/widgets/sheet';
 import { Spinner } from '../core/widgets/spinner';
-import { useOnline } from './connectivity';
+import { useOnline } from '../core/startup/connectivity';
 import { kioskKeys, SALE_HISTORY_QUERY, type SaleResult } from './kiosk-api';
 import { toNumber } from './till-book';
 

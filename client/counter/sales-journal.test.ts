@@ -2,7 +2,7 @@ import type { HeldSale, QueuedSale, SalePoster } from './offline-sales-queue';
 import { HELD_KEY, isQueuedSale, OfflineSalesQueue, QUEUE_KEY } from './offline-sales-queue';
 import type { SaleRequest } from './sale-engine';
 import { hostSalesJournal, replayJournal, type SalesJournal } from './sales-journal';
-import { MemoryStore } from './test/memory-store';
+import { MemoryStore } from '../test/memory-store';
 import { ApiError } from '../core/api/api-error';
 
 /** The host's journal file as lines, with appends that can be held back or refused. */

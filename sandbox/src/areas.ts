@@ -2,6 +2,8 @@ import type { Area } from './http/router';
 import { accountSettingsArea } from './routes/account-settings';
 import { agentAssignmentControlsArea, agentAssignmentsArea } from './routes/agent-assignments';
 import { agentDutyArea } from './routes/agent-duty';
+import { agentCampaignArea } from './routes/agent-field';
+import { agentNetworkArea } from './routes/agent-network';
 import { agentRunControlsArea, agentRunsArea } from './routes/agent-runs';
 import { authArea } from './routes/auth';
 import { consumerAddressesArea } from './routes/consumer-addresses';
@@ -131,6 +133,8 @@ export const areas: readonly Area[] = [
   agentAssignmentControlsArea,
   agentRunsArea,
   agentRunControlsArea,
+  agentCampaignArea,
+  agentNetworkArea,
   consumerTwinArea,
   consumerDealsArea,
   consumerDealsControlsArea,

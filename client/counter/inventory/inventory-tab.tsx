@@ -7,7 +7,7 @@ import { EmptyText } from '../../core/widgets/empty-text';
 import { Icon } from '../../core/widgets/icon';
 import { SearchBox } from '../../core/widgets/search-box';
 import { Spinner } from '../../core/widgets/spinner';
-import { useOnline } from '../connectivity';
+import { useOnline } from '../../core/startup/connectivity';
 import { useKioskNavigation } from '../kiosk-navigation';
 import { useRetailerAgreement } from '../outlet-standing-api';
 import { AddProductSheet } from './add-product-sheet';

@@ -11,7 +11,7 @@ import { EmptyText } from '../../core/widgets/empty-text';
 import { SearchBox } from '../../core/widgets/search-box';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
-import { useOnline } from '../connectivity';
+import { useOnline } from '../../core/startup/connectivity';
 import { mirrorScope, useOfflineMirror } from '../offline-mirror';
 import { campaignsQuery, type CampaignProduct } from '../promotions-api';
 import { WARMED_MIRRORS } from '../warm-mirrors';

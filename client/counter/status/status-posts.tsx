@@ -10,7 +10,7 @@ import { Icon } from '../../core/widgets/icon';
 import { SearchableChoice } from '../../core/widgets/searchable-choice';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
-import { useOnline } from '../connectivity';
+import { useOnline } from '../../core/startup/connectivity';
 import { frameToJpeg, posterFromFile } from './poster-frame';
 import {
   useCounterStatus,

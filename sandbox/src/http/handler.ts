@@ -147,7 +147,7 @@ export function createHandler(services: Services, router: Router, options: Handl
       // Uploads are fingerprinted by their bytes' digest rather than spelled out.
       const content = raw
         ? `raw:${createHash('sha256').update(raw.bytes).digest('hex')}`
-        : JSON.stringify(body ?? null);
+        : JSON.stringify((route.fingerprint ? route.fingerprint(body) : body) ?? null);
       const fingerprint = requestFingerprint(services.db, `${method} ${path}\n${content}`);
       const result = await idempotency.run(scope, key, fingerprint, () => invoke(route, ctx));
       answer = result.replayed

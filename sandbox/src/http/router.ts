@@ -66,6 +66,11 @@ export interface Route {
   answers: Record<number, string>;
   /** Take the body as a `RawBody` of at most this many bytes instead of parsing JSON. */
   rawBody?: { maxBytes: number };
+  /**
+   * The part of a JSON body that names the request for `Idempotency-Key` replay, when members
+   * that change between attempts of the same request (a time of sending) must not count.
+   */
+  fingerprint?: (body: unknown) => unknown;
   handle(ctx: RouteContext): Reply | Promise<Reply>;
 }
 

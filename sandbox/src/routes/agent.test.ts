@@ -35,7 +35,7 @@ describe('duty and the gates on offers', () => {
     await call('PATCH', '/agent/duty', { isOnDuty: true, isOnline: true });
     expect((await call('GET', '/agent/profile')).body.data).toMatchObject({
       isOnDuty: true,
-      functions: ['delivery'],
+      functions: ['delivery', 'sales', 'lead'],
       maxWeightKg: 25,
     });
     expect((await call('GET', '/agent/tracking-status')).body.data).toEqual({ active: true });

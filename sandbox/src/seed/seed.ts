@@ -5,6 +5,7 @@ import { accountSettingsScenario } from './scenarios/account-settings';
 import { accountsScenario } from './scenarios/accounts';
 import { agentDutyScenario } from './scenarios/agent-duty';
 import { consumerBookingsScenario } from './scenarios/consumer-bookings';
+import { agentFieldScenario } from './scenarios/agent-field';
 import { consumerCheckoutScenario } from './scenarios/consumer-checkout';
 import { consumerLoyaltyScenario } from './scenarios/consumer-loyalty';
 import { consumerOrderListsScenario } from './scenarios/consumer-order-lists';
@@ -74,6 +75,7 @@ export const scenarios: readonly SeedScenario[] = [
   counterPayoutsScenario,
   secureChatScenario,
   consumerBookingsScenario,
+  agentFieldScenario,
 ];
 
 export async function seedAll(db: Db, now: number): Promise<void> {
