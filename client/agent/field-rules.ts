@@ -202,7 +202,7 @@ export interface PollLike {
   answeredByAgent?: {
     id?: string | null;
     code?: string | null;
-    functions?: string[] | null;
+    functions?: readonly string[] | null;
   } | null;
 }
 
