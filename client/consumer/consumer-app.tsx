@@ -4,10 +4,11 @@ import { ProfilePromptCard } from '../core/settings/profile-prompt';
 import { TermsScreen } from '../core/settings/terms-screen';
 import { InvoicesView } from './abroad/invoices';
 import { AccountHub } from './account-hub';
-import { BookingsView } from './bookings/services';
+import { BookingsView, BookNearYou, OutletServices } from './bookings/services';
 import { CausesView } from './causes/causes-view';
 import { ChatsView } from './chat/chats-view';
 import { ConsumerFrame } from './consumer-frame';
+import { OutletsView } from './shop/outlets-view';
 import { ParcelsTab } from './parcels-tab';
 import { OrdersView } from './orders/orders-view';
 import { StatusTab } from './status-tab';
@@ -35,6 +36,14 @@ export default function ConsumerApp() {
         orders: <OrdersView />,
         invoices: <InvoicesView />,
         bookings: <BookingsView />,
+        shop: (
+          <OutletsView
+            bookNearYou={<BookNearYou />}
+            services={(outlet, search) => (
+              <OutletServices kioskId={outlet.id} outletName={outlet.name} search={search} />
+            )}
+          />
+        ),
         causes: <CausesView />,
       }}
       settings={(navigate) => <SettingsScreen onNavigate={navigate} />}
