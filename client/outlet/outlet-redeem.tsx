@@ -12,6 +12,7 @@ import { OutletPartnerRewards } from './outlet-partner-rewards';
 import { PhoneLookup } from './outlet-phone-lookup';
 import { PHONE_START, SENDING, isPositive, typedNumber } from './outlet-rules';
 import { FormError } from '../core/session/form-parts';
+import { NumberInput } from '../core/widgets/number-input';
 
 type Mode = 'points' | 'rewards';
 
@@ -225,13 +226,12 @@ function PointsPanel() {
             </p>
           </div>
           <Field label="Points">
-            <TextInput
-              type="number"
-              inputMode="numeric"
+            <NumberInput
+              kind="count"
               placeholder="e.g. 50"
               value={points}
               disabled={waiting !== null}
-              onChange={(e) => setPoints(e.target.value)}
+              onText={setPoints}
             />
           </Field>
           {deals.length > 0 ? (

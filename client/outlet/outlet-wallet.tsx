@@ -9,10 +9,10 @@ import { Card } from '../core/widgets/card';
 import { Field } from '../core/widgets/field';
 import { Icon } from '../core/widgets/icon';
 import { Spinner } from '../core/widgets/spinner';
-import { TextInput } from '../core/widgets/text-input';
 import { useCashout, useOutletWallet } from './outlet-api';
 import { payoutAllowed, settlementLabel, typedNumber } from './outlet-rules';
 import { FormError } from '../core/session/form-parts';
+import { NumberInput } from '../core/widgets/number-input';
 
 /** The branch's earnings, where they settle, payout requests and every movement. */
 export function OutletWalletTab() {
@@ -59,13 +59,7 @@ export function OutletWalletTab() {
       </Card>
       <div className="outlet-form">
         <Field label="Amount (KES)">
-          <TextInput
-            type="number"
-            inputMode="decimal"
-            placeholder="e.g. 5000"
-            value={amount}
-            onChange={(e) => setAmount(e.target.value)}
-          />
+          <NumberInput kind="money" placeholder="e.g. 5000" value={amount} onText={setAmount} />
         </Field>
         <FormError message={error} className="outlet-error" />
         {requested ? (

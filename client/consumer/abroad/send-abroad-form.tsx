@@ -44,6 +44,7 @@ import {
 } from './intl-rules';
 import './abroad.css';
 import { FormError } from '../../core/session/form-parts';
+import { NumberInput } from '../../core/widgets/number-input';
 
 export const KIOSK_FIX_TIMEOUT_MS = 4000;
 const FALLBACK = 'Something went wrong';
@@ -237,14 +238,7 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
           </FieldSelect>
         </Field>
         <Field label="Weight (kg)">
-          <TextInput
-            type="number"
-            inputMode="decimal"
-            min="0"
-            step="0.1"
-            value={v.weight}
-            onChange={(e) => set({ weight: e.target.value })}
-          />
+          <NumberInput kind="weight" value={v.weight} onText={(text) => set({ weight: text })} />
         </Field>
         <Field label="Special handling">
           <FieldSelect value={v.condition} onChange={(condition) => set({ condition })}>

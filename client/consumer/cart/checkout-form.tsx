@@ -42,6 +42,7 @@ import { useDeliveryQuotes } from './checkout-quotes';
 import { OutOfRangeOutlet } from './out-of-range';
 import { PaymentMethodPicker } from './payment-method-picker';
 import './cart.css';
+import { NumberInput } from '../../core/widgets/number-input';
 
 const BLOCKED_TEXT =
   'One of these is priced in points. Buy it on its own to pay with points — together, this basket is paid in cash.';
@@ -511,12 +512,12 @@ export function CheckoutForm() {
           {installmentOn ? (
             <>
               <Field label={`Pay now (minimum ${formatMoney(depositMin)})`}>
-                <TextInput
-                  type="number"
+                <NumberInput
+                  kind="money"
                   min={depositMin}
                   max={totals.total}
                   value={deposit}
-                  onChange={(e) => setDeposit(e.target.value)}
+                  onText={setDeposit}
                 />
               </Field>
               <p className="checkout-row">

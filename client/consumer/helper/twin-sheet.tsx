@@ -40,6 +40,7 @@ import {
   type TwinThread,
 } from './twin-rules';
 import './twin.css';
+import { NumberInput } from '../../core/widgets/number-input';
 
 /** The conversation kept on the device: read at start, written after every change. */
 function useThread() {
@@ -206,13 +207,12 @@ function TwinSheet({
             }}
           >
             <Field label="My budget (KES) — optional when just browsing">
-              <TextInput
-                type="number"
-                inputMode="numeric"
+              <NumberInput
+                kind="whole"
                 min="1"
                 placeholder="e.g. 2500"
                 value={budget}
-                onChange={(e) => setBudget(e.target.value)}
+                onText={setBudget}
               />
             </Field>
             <Field label="What are you looking for?">

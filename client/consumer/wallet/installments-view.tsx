@@ -21,6 +21,7 @@ import {
 } from './points-api';
 import { barPercent, daysToGo, payHint, planStatusLabel, quickAmount } from './wallet-rules';
 import './wallet.css';
+import { NumberInput } from '../../core/widgets/number-input';
 
 function planTitle(plan: InstallmentPlan): string {
   return plan.referenceCode || `Your ${plan.label}`;
@@ -188,13 +189,13 @@ function PayPanel({ plan }: { plan: InstallmentPlan }) {
       }}
     >
       <Field label={`Pay now${minimum > 0 ? ` (minimum ${formatMoney(minimum)})` : ''}`}>
-        <TextInput
-          type="number"
+        <NumberInput
+          kind="money"
           min={minimum || 1}
           max={outstanding}
           placeholder={String(payHint(outstanding, minimum))}
           value={amount}
-          onChange={(event) => setAmount(event.target.value)}
+          onText={setAmount}
         />
       </Field>
       <div className="cw-actions">

@@ -52,6 +52,7 @@ import {
   type ParcelQuote,
 } from './parcels-api';
 import './parcels.css';
+import { NumberInput } from '../widgets/number-input';
 
 export const KIOSK_FIX_TIMEOUT_MS = 4000;
 const FALLBACK = 'Something went wrong';
@@ -350,14 +351,7 @@ export function ParcelBookingForm({
           />
         </Field>
         <Field label="Weight (kg)">
-          <TextInput
-            type="number"
-            inputMode="decimal"
-            min="0"
-            step="0.1"
-            value={v.weight}
-            onChange={(e) => set({ weight: e.target.value })}
-          />
+          <NumberInput kind="weight" value={v.weight} onText={(text) => set({ weight: text })} />
         </Field>
         <Field label="Contents (special handling)">
           <Select
