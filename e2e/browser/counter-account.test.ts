@@ -164,3 +164,71 @@ test('the owner cashes out the counter wallet from Me', async ({ page }) => {
   await outcome.getByRole('button', { name: 'Done' }).click();
   await expect(page.getByText('KES 11,950.5', { exact: true })).toBeVisible();
 });
+
+test('the counter books a walk-in parcel and the sender pays by M-Pesa', async ({
+  page,
+  request,
+}) => {
+  const bookings: Array<Record<string, unknown>> = [];
+  page.on('request', (r) => {
+    if (r.method() === 'POST' && new URL(r.url()).pathname === '/v1/kiosk/parcels')
+      bookings.push(r.postDataJSON() as Record<string, unknown>);
+  });
+  await signInAt(page, owner.phone, owner.pin);
+  const tabs = page.getByRole('navigation', { name: 'Counter sections' });
+  await tabs.getByRole('button', { name: 'Parcels' }).click();
+  await page.getByRole('tab', { name: 'Send parcel' }).click();
+
+  await page.getByLabel('Area', { exact: true }).click();
+  await page.getByRole('button', { name: 'Kilimani, Nairobi' }).click();
+  await page.getByLabel('Weight (kg)').fill('2');
+  await page.getByLabel('Describe what it looks like, or add a photo').fill('Blue gift bag');
+
+  // A sender the platform has never seen: their ID is recorded at the counter.
+  const sender = page.getByRole('region', { name: 'Sender (walk-in customer)' });
+  await sender.getByLabel('Name', { exact: true }).fill('Joseph Otieno');
+  await sender.getByLabel('Phone', { exact: true }).fill('+254722333444');
+  await sender.getByLabel(/^Number on the/).fill('28765432');
+  await sender.getByLabel('Name, exactly as the ID reads it').fill('Joseph Otieno');
+
+  const to = page.getByRole('region', { name: 'To — recipient' });
+  await to.getByLabel('Name', { exact: true }).fill('Grace Wanjiru');
+  await to.getByLabel('Phone', { exact: true }).fill('+254733444555');
+  await to.getByLabel('Their area').click();
+  await page.getByRole('button', { name: 'Westlands, Nairobi' }).click();
+  await to.getByLabel('Their address / directions').fill('Sarit Centre, gate 2');
+  await page.getByRole('checkbox', { name: /contents are legal/ }).check();
+
+  await page.getByRole('button', { name: 'Get quote' }).click();
+  await expect(page.getByLabel('Quote')).toContainText('Total');
+  await page.getByRole('button', { name: /^Book — prompt sender · KES / }).click();
+
+  await expect(page.getByRole('heading', { name: 'Waiting for payment' })).toBeVisible();
+  const code = (await page.locator('.tw-parcel-code').textContent())!.trim();
+  expect(code).toMatch(/^TW-[A-Z0-9]{6}$/);
+  expect(bookings).toHaveLength(1);
+  expect(bookings[0]).toMatchObject({
+    senderName: 'Joseph Otieno',
+    senderPhone: '+254722333444',
+    senderIdNumber: '28765432',
+    senderIdName: 'Joseph Otieno',
+  });
+
+  const settled = await request.post(`${SANDBOX_URL}/v1/_sandbox/parcels/${code}/payment`, {
+    data: { outcome: 'success' },
+  });
+  expect(settled.ok()).toBe(true);
+  await expect(page.getByRole('heading', { name: 'Parcel booked!' })).toBeVisible();
+  await expect(page.locator('.tw-parcel-code')).toHaveText(code);
+
+  const tokens = await apiLogin(request, owner.phone, owner.pin);
+  const tracked = await request.get(`${SANDBOX_URL}/v1/parcels/${code}`, {
+    headers: { Authorization: `Bearer ${tokens.accessToken}` },
+  });
+  expect(tracked.ok()).toBe(true);
+  expect(((await tracked.json()) as { data: Record<string, unknown> }).data).toMatchObject({
+    trackingCode: code,
+    originNeighborhood: { name: 'Kilimani' },
+    destNeighborhood: { name: 'Westlands' },
+  });
+});
