@@ -76,6 +76,25 @@ describe('test controls', () => {
     expect(users().n).toBeGreaterThanOrEqual(Object.keys(personas).length);
   });
 
+  it('names a static-map provider until the next reset', async () => {
+    const h = await start();
+    const { tokens } = await h.login(personas.consumer);
+    const config = async () =>
+      (await h.call('GET', '/geo/maps-config', { token: tokens.accessToken })).body.data;
+    expect(await config()).toEqual({ provider: 'osm', googleMapsApiKey: null });
+    const keyless = await h.call('PUT', '/_sandbox/maps-config', { body: { provider: 'google' } });
+    expect(keyless.status).toBe(422);
+    await h.call('PUT', '/_sandbox/maps-config', {
+      body: { provider: 'google', googleMapsApiKey: 'test-key' },
+    });
+    expect(await config()).toEqual({ provider: 'google', googleMapsApiKey: 'test-key' });
+    await h.call('POST', '/_sandbox/reset');
+    const again = await h.login(personas.consumer);
+    expect(
+      (await h.call('GET', '/geo/maps-config', { token: again.tokens.accessToken })).body.data,
+    ).toEqual({ provider: 'osm', googleMapsApiKey: null });
+  });
+
   it('shortens the access token lifetime on request', async () => {
     const h = await start();
     const set = await h.call('PUT', '/_sandbox/settings', { body: { accessTokenTtlSeconds: 5 } });

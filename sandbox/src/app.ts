@@ -9,6 +9,7 @@ import { Router, type Area } from './http/router';
 import { isSeeded, seedAll } from './seed/seed';
 import {
   DEFAULT_APP_VERSION,
+  DEFAULT_MAPS_CONFIG,
   DEFAULT_SETTINGS,
   type SandboxSettings,
   type Services,
@@ -74,6 +75,7 @@ export async function createSandbox(options: SandboxOptions = {}): Promise<Sandb
     db,
     settings: { ...startSettings },
     appVersion: { ...DEFAULT_APP_VERSION },
+    mapsConfig: { ...DEFAULT_MAPS_CONFIG },
     now: options.now ?? Date.now,
     log: options.log ?? ((line) => console.log(line)),
     signingKey: signingKey(db, options.jwtSecret),
@@ -84,6 +86,7 @@ export async function createSandbox(options: SandboxOptions = {}): Promise<Sandb
       sms.length = 0;
       Object.assign(services.settings, startSettings);
       Object.assign(services.appVersion, DEFAULT_APP_VERSION);
+      Object.assign(services.mapsConfig, DEFAULT_MAPS_CONFIG);
       await seedAll(db, services.now());
     },
     routes() {

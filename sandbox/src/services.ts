@@ -52,11 +52,20 @@ export interface SmsMessage {
   sentAt: number;
 }
 
+/** What /geo/maps-config answers; the test control names a static-map provider. */
+export interface MapsConfig {
+  provider: 'osm' | 'google';
+  googleMapsApiKey: string | null;
+}
+
+export const DEFAULT_MAPS_CONFIG: MapsConfig = { provider: 'osm', googleMapsApiKey: null };
+
 /** Everything a request handler may use. */
 export interface Services {
   db: Db;
   settings: SandboxSettings;
   appVersion: AppVersionSettings;
+  mapsConfig: MapsConfig;
   /** Milliseconds since the epoch; replaceable in tests. */
   now(): number;
   log(line: string): void;

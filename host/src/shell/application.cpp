@@ -116,7 +116,8 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
   const std::string api_origin = startup::origin_of(build_config::kApiBaseUrl);
   assets_ = std::make_unique<assets::AssetServer>(
       assets::client_files(),
-      startup::content_security_policy(api_origin, startup::origin_of(build_config::kMapTileUrl)));
+      startup::content_security_policy(api_origin, startup::origin_of(build_config::kMapTileUrl),
+                                       build_config::kStaticMapOrigin));
   const std::string development_server = build_config::kDevelopmentServerUrl;
   bridge_ = std::make_unique<bridge::PageBridge>(
       commands::host_commands({backends_->printing, backends_->network, backends_->save_dialog,

@@ -57,5 +57,20 @@ TEST(ContentSecurityPolicy, AllowsPicturesFromTheTileServerAndTheApiOnly) {
             std::string::npos);
 }
 
+TEST(ContentSecurityPolicy, AllowsTheStaticMapProviderOnlyWhenTheBuildNamesOne) {
+  const std::string named = directive(
+      content_security_policy("https://api.tawindo.example", "https://tile.openstreetmap.org",
+                              "https://maps.googleapis.com"),
+      "img-src");
+  EXPECT_EQ(named,
+            "img-src 'self' data: blob: https://api.tawindo.example "
+            "https://tile.openstreetmap.org https://maps.googleapis.com");
+  EXPECT_EQ(
+      directive(content_security_policy("https://api.tawindo.example",
+                                        "https://tile.openstreetmap.org", ""),
+                "img-src"),
+      "img-src 'self' data: blob: https://api.tawindo.example https://tile.openstreetmap.org");
+}
+
 }  // namespace
 }  // namespace tawindo::startup

@@ -176,10 +176,10 @@ const routes: Route[] = [
     path: '/geo/maps-config',
     access: 'user',
     summary:
-      'Which map provider the client uses; the sandbox names none, so maps use OpenStreetMap.',
+      'Which map provider the client uses: OpenStreetMap unless the test control names a static-map provider.',
     answers: { 200: '{ provider, googleMapsApiKey }' },
-    handle() {
-      return ok({ provider: 'osm', googleMapsApiKey: null });
+    handle(ctx) {
+      return ok(ctx.services.mapsConfig);
     },
   },
   {

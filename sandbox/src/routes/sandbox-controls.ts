@@ -85,6 +85,33 @@ export const sandboxControlsArea: Area = {
       },
     },
     {
+      method: 'PUT',
+      path: '/_sandbox/maps-config',
+      access: 'public',
+      summary:
+        'Name the map provider /geo/maps-config answers until the next reset: "google" with a key draws static maps, "osm" goes back to tiles.',
+      accepts: 'provider ("osm" | "google"), googleMapsApiKey (text, for "google")',
+      answers: {
+        200: 'the new maps configuration',
+        422: 'an unknown provider, or "google" without a key',
+      },
+      handle(ctx) {
+        const body = new BodyReader(ctx.body);
+        const provider = body.raw('provider');
+        const key = body.raw('googleMapsApiKey');
+        if (provider !== 'osm' && provider !== 'google')
+          body.fail('provider must be "osm" or "google".');
+        else if (provider === 'google' && (typeof key !== 'string' || key.trim() === ''))
+          body.fail('A "google" provider needs a googleMapsApiKey.');
+        body.done();
+        Object.assign(ctx.services.mapsConfig, {
+          provider,
+          googleMapsApiKey: provider === 'google' ? (key as string).trim() : null,
+        });
+        return ok(ctx.services.mapsConfig);
+      },
+    },
+    {
       method: 'GET',
       path: '/_sandbox/settings',
       access: 'public',
