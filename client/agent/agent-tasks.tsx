@@ -257,6 +257,7 @@ function TaskSheet({
   const [picking, setPicking] = useState(false);
   const [starting, setStarting] = useState<ShopChoice | null>(null);
   const [newShop, setNewShop] = useState(false);
+  const [savedOffline, setSavedOffline] = useState<string | null>(null);
   const waiting = visits.queuedFor(task.id);
   const queuedVisitIds = new Set(waiting.map((v) => v.body.visitId).filter(Boolean));
   const all = recorded.data?.data ?? [];
@@ -356,7 +357,12 @@ function TaskSheet({
         </section>
       ) : null}
       {current ? (
-        <VisitInProgress task={task} visit={current} visits={visits} />
+        <VisitInProgress
+          task={task}
+          visit={current}
+          visits={visits}
+          onSavedOffline={setSavedOffline}
+        />
       ) : task.recordingOpen ? (
         <div className="agent-offer-buttons">
           <Button onClick={() => setPicking(true)}>Record a visit</Button>
@@ -413,6 +419,9 @@ function TaskSheet({
         />
       ) : null}
       {newShop ? <NewShopSheet task={task} onClose={() => setNewShop(false)} /> : null}
+      {savedOffline !== null ? (
+        <SavedOfflineSheet shopName={savedOffline} onClose={() => setSavedOffline(null)} />
+      ) : null}
     </Sheet>
   );
 }
@@ -580,10 +589,12 @@ function VisitInProgress({
   task,
   visit,
   visits,
+  onSavedOffline,
 }: {
   task: CampaignTask;
   visit: CampaignVisit;
   visits: Visits;
+  onSavedOffline: (shopName: string) => void;
 }) {
   const [now, setNow] = useState(() => Date.now());
   const [finishing, setFinishing] = useState(false);
@@ -621,9 +632,25 @@ function VisitInProgress({
           shopName={name}
           visits={visits}
           onClose={() => setFinishing(false)}
+          onSavedOffline={onSavedOffline}
         />
       ) : null}
     </Card>
+  );
+}
+
+/** Said once a visit is stored on this phone for sending later. */
+function SavedOfflineSheet({ shopName, onClose }: { shopName: string; onClose: () => void }) {
+  return (
+    <Sheet title="Saved on this phone" onClose={onClose}>
+      <p className="agent-strong">Your visit to {shopName} is safe.</p>
+      <p>
+        There was no connection, so it is stored on this phone and will send itself when the signal
+        returns. The time and place saved are the ones from when you were there — not from when it
+        sends.
+      </p>
+      <Button onClick={onClose}>Done</Button>
+    </Sheet>
   );
 }
 
@@ -633,12 +660,15 @@ function OutcomeSheet({
   shopName,
   visits,
   onClose,
+  onSavedOffline,
 }: {
   task: CampaignTask;
   visit: CampaignVisit;
   shopName: string;
   visits: Visits;
   onClose: () => void;
+  /** The visit went into the queue; the card holding this sheet leaves once it is queued. */
+  onSavedOffline: (shopName: string) => void;
 }) {
   const api = useApiClient();
   const queryClient = useQueryClient();
@@ -654,7 +684,6 @@ function OutcomeSheet({
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
-  const [savedOffline, setSavedOffline] = useState(false);
 
   const priced = (task.products ?? []).filter(
     (p) => p.unitPrice !== null && p.unitPrice !== undefined,
@@ -712,7 +741,7 @@ function OutcomeSheet({
               startedAt: visit.startedAt,
             },
           });
-          setSavedOffline(true);
+          onSavedOffline(shopName);
         } catch {
           setError('Could not save the visit');
         }
@@ -720,20 +749,6 @@ function OutcomeSheet({
     } finally {
       setSaving(false);
     }
-  }
-
-  if (savedOffline) {
-    return (
-      <Sheet title="Saved on this phone" onClose={onClose}>
-        <p className="agent-strong">Your visit to {shopName} is safe.</p>
-        <p>
-          There was no connection, so it is stored on this phone and will send itself when the
-          signal returns. The time and place saved are the ones from when you were there — not from
-          when it sends.
-        </p>
-        <Button onClick={onClose}>Done</Button>
-      </Sheet>
-    );
   }
 
   return (

@@ -68,6 +68,9 @@ test('a visit recorded with no signal is kept on the phone and sent once when th
   await outcome.getByRole('radio', { name: /Order placed/ }).click();
   await outcome.getByLabel(/PIN \(this campaign asks for one\)/).fill(agentField.shopPin);
   await outcome.getByRole('button', { name: 'Save visit' }).click();
+  const saved = page.getByRole('dialog', { name: 'Saved on this phone' });
+  await expect(saved).toContainText(`Your visit to ${organisations.aminasDuka.name} is safe.`);
+  await saved.getByRole('button', { name: 'Done' }).click();
   await expect(
     page.getByText(`${organisations.aminasDuka.name} saved on this phone`),
   ).toBeVisible();
