@@ -42,6 +42,7 @@ import {
   proposedProducts,
   retailerReady,
 } from './field-rules';
+import { FieldSelect } from '../core/widgets/field-select';
 
 const MODES: ReadonlyArray<{ value: GrowMode; label: string }> = [
   { value: 'retailers', label: 'Retailers' },
@@ -293,10 +294,9 @@ function RetailerSignUp({ onClose }: { onClose: () => void }) {
         />
       </Field>
       <Field label="Outlet category">
-        <select
-          className="tw-input"
+        <FieldSelect
           value={form.outletCategoryId ?? ''}
-          onChange={(event) => set({ outletCategoryId: event.target.value || null })}
+          onChange={(value) => set({ outletCategoryId: value || null })}
         >
           <option value="">Select…</option>
           {categories.map((c) => (
@@ -304,7 +304,7 @@ function RetailerSignUp({ onClose }: { onClose: () => void }) {
               {c.icon} {c.name}
             </option>
           ))}
-        </select>
+        </FieldSelect>
       </Field>
       <Field label="Neighbourhood">
         <SearchableChoice

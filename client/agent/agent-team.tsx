@@ -11,6 +11,7 @@ import { StatTile } from '../core/widgets/stat-tile';
 import { TextInput } from '../core/widgets/text-input';
 import { useOnboardAgent, useRegions, useTeam } from './field-api';
 import { memberFunctions } from './field-rules';
+import { FieldSelect } from '../core/widgets/field-select';
 
 /** Team (leads): the team's figures, onboarding an agent, and the members. */
 export function AgentTeam() {
@@ -104,18 +105,14 @@ function OnboardAgentForm({ onDone }: { onDone: () => void }) {
         />
       </Field>
       <Field label="Region">
-        <select
-          className="tw-input"
-          value={region}
-          onChange={(event) => setRegion(event.target.value)}
-        >
+        <FieldSelect value={region} onChange={setRegion}>
           <option value="">Select a region…</option>
           {(regions.data ?? []).map((r) => (
             <option key={r.id} value={r.id}>
               {r.name}
             </option>
           ))}
-        </select>
+        </FieldSelect>
       </Field>
       <fieldset className="agent-functions">
         <legend>Functions</legend>

@@ -4,7 +4,7 @@ import { errorMessage } from '../core/api/api-error';
 import { useSubmissionKey } from '../core/api/submission-key';
 import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
-import { Field, useFieldId } from '../core/widgets/field';
+import { Field } from '../core/widgets/field';
 import { Icon } from '../core/widgets/icon';
 import { TextInput } from '../core/widgets/text-input';
 import { checkoutContext, useAward, useRedemptionSteps, type CheckoutContext } from './outlet-api';
@@ -13,6 +13,7 @@ import { PhoneLookup } from './outlet-phone-lookup';
 import { PHONE_START, SENDING, isPositive, typedNumber } from './outlet-rules';
 import { FormError } from '../core/session/form-parts';
 import { NumberInput } from '../core/widgets/number-input';
+import { FieldSelect } from '../core/widgets/field-select';
 
 type Mode = 'points' | 'rewards';
 
@@ -62,16 +63,15 @@ function DealChoice({
   value: string;
   onChange: (id: string) => void;
 }) {
-  const id = useFieldId();
   return (
-    <select id={id} className="tw-input" value={value} onChange={(e) => onChange(e.target.value)}>
+    <FieldSelect value={value} onChange={onChange}>
       <option value="">None</option>
       {deals.map((deal) => (
         <option key={deal.id} value={deal.id}>
           {deal.title}
         </option>
       ))}
-    </select>
+    </FieldSelect>
   );
 }
 

@@ -110,7 +110,7 @@ test('an agent signs up a retailer with the pin moved on the map and both photos
     await expect(sheet.getByRole('img', { name: `${label} photo` })).toBeVisible();
   }
   await sheet.getByLabel('Retailer name').fill('Wanjiku Corner Shop');
-  await sheet.getByRole('combobox').selectOption({ label: '🏪 Duka' });
+  await sheet.getByLabel('Outlet category').selectOption({ label: '🏪 Duka' });
   await sheet.getByLabel('Neighbourhood').click();
   await page.getByRole('button', { name: 'Kilimani, Nairobi' }).click();
   await sheet.getByLabel('Owner name', { exact: true }).fill('Grace Wanjiku');

@@ -30,7 +30,7 @@ import {
   type DeliverTo,
   type SendToMeValues,
 } from './intl-rules';
-import { FieldSelect } from './field-select';
+import { FieldSelect } from '../../core/widgets/field-select';
 import { InvoiceBreakdown, InvoicePaymentBlock } from './invoices';
 import { SendAbroadForm } from './send-abroad-form';
 import './abroad.css';

@@ -23,7 +23,7 @@ import { Field } from '../../core/widgets/field';
 import { SearchableChoice } from '../../core/widgets/searchable-choice';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
-import { FieldSelect } from './field-select';
+import { FieldSelect } from '../../core/widgets/field-select';
 import {
   bookSendAbroad,
   intlKeys,

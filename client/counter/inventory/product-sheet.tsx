@@ -1,11 +1,11 @@
 import { Segmented } from '../../core/widgets/segmented';
 import { InstalmentFields } from './instalment-fields';
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { errorMessage } from '../../core/api/api-error';
 import { formatMoney, formatNumber, toAmount } from '../../core/formats/money';
 import { PhotoListUploader } from '../../core/identity/photo-list-uploader';
 import { Button } from '../../core/widgets/button';
-import { Field, useFieldId } from '../../core/widgets/field';
+import { Field } from '../../core/widgets/field';
 import { Sheet } from '../../core/widgets/sheet';
 import { NumberInput, type NumberKind } from '../../core/widgets/number-input';
 import { AddOnsSection } from './add-ons-section';
@@ -25,6 +25,7 @@ import { TagsEditor } from './tags-editor';
 import { VariantsSummary } from './variants-editor';
 import './inventory.css';
 import { FieldTextArea } from '../field-textarea';
+import { FieldSelect } from '../../core/widgets/field-select';
 
 function photosOf(product: LocalProduct): string[] {
   return [product.imageUrl, ...(product.images ?? [])].filter(
@@ -390,22 +391,4 @@ function StatusBlock({
 
 export function priceWithDelta(product: LocalProduct, delta: unknown): number {
   return toAmount(product.price) + toAmount(delta as never);
-}
-
-/** A choice named by the label of the `Field` around it. */
-function FieldSelect({
-  value,
-  onChange,
-  children,
-}: {
-  value: string;
-  onChange: (value: string) => void;
-  children: ReactNode;
-}) {
-  const id = useFieldId();
-  return (
-    <select id={id} className="tw-input" value={value} onChange={(e) => onChange(e.target.value)}>
-      {children}
-    </select>
-  );
 }

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { useFieldId } from '../../core/widgets/field';
+import { useFieldId } from './field';
 
 /** A drop-down that a surrounding `Field` names. */
 export function FieldSelect({
