@@ -1,10 +1,8 @@
 // @vitest-environment node
-import { http, passthrough } from 'msw';
-import { createSandbox, type Sandbox } from '../../sandbox/src/app';
 import { organisations, personas } from '../../sandbox/src/seed/personas';
 import { agentField } from '../../sandbox/src/seed/scenarios/agent-field';
 import { ApiClient } from '../core/api/api-client';
-import { server } from '../test/msw-server';
+import { faultyFetch, seededRandom, startFaultSandbox } from '../test/faulty-network';
 import { MemoryStore } from '../test/memory-store';
 import { OfflineVisitsQueue, type QueuedVisit, type VisitBody } from './offline-visits-queue';
 
@@ -12,72 +10,12 @@ import { OfflineVisitsQueue, type QueuedVisit, type VisitBody } from './offline-
 // through a connection that fails at random points. Whatever happens, each visit ends recorded
 // once, under the agent who made it, or held with the platform's reason.
 
-type Fault = 'none' | 'drop-request' | 'drop-answer' | 'error-before' | 'error-after';
-
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-function pickFault(next: () => number): Fault {
-  const roll = next();
-  if (roll < 0.15) return 'drop-request';
-  if (roll < 0.3) return 'drop-answer';
-  if (roll < 0.4) return 'error-before';
-  if (roll < 0.5) return 'error-after';
-  return 'none';
-}
-
-function problem(status: number): Response {
-  return new Response(
-    JSON.stringify({ type: 'about:blank', title: 'Injected', status, detail: 'Injected' }),
-    { status, headers: { 'Content-Type': 'application/problem+json' } },
-  );
-}
-
-function faultyFetch(realFetch: typeof fetch, next: () => number, onPost: () => void) {
-  return async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
-    const url = String(input instanceof Request ? input.url : input);
-    if (!(init?.method === 'POST' && url.endsWith('/agent/campaign/visits/sync')))
-      return realFetch(input, init);
-    onPost();
-    const fault = pickFault(next);
-    if (fault === 'drop-request') throw new TypeError('Failed to fetch');
-    if (fault === 'error-before') return problem(500);
-    const response = await realFetch(input, init);
-    if (fault === 'drop-answer') throw new TypeError('Failed to fetch');
-    if (fault === 'error-after') return problem(502);
-    return response;
-  };
-}
-
-let sandbox: Sandbox;
-let base: string;
-const realFetch = globalThis.fetch;
+const env = startFaultSandbox();
 const faith = { userId: 'user-faith-test', phone: '+254700000099', task: 'ctk-faith-test' };
 
-for (const name of ['localStorage', 'sessionStorage'] as const) {
-  if (!(name in globalThis))
-    Object.defineProperty(globalThis, name, { value: new MemoryStore(), configurable: true });
-}
-
-beforeAll(async () => {
-  sandbox = await createSandbox({ db: ':memory:', log: () => undefined, strictAnswers: true });
-  base = await sandbox.listen(0);
-});
-afterAll(() => sandbox.close());
-
-beforeEach(async () => {
-  await sandbox.reset();
-  server.use(http.all(`${base}/*`, () => passthrough()));
+beforeEach(() => {
   // A second field agent with her own task in the same area.
-  const db = sandbox.db;
+  const db = env.sandbox().db;
   db.prepare(
     `INSERT INTO users (id, phone, full_name, pin_hash, pin_change_required, referral_code, created_at)
      SELECT ?, ?, 'Faith Test', pin_hash, 0, 'FAITH099', created_at FROM users WHERE id = ?`,
@@ -95,12 +33,9 @@ beforeEach(async () => {
      SELECT ?, org_id, code, username FROM campaign_task_shops WHERE task_id = ?`,
   ).run(faith.task, agentField.activeTask);
 });
-afterEach(() => {
-  globalThis.fetch = realFetch;
-});
 
 async function signIn(phone: string): Promise<ApiClient> {
-  const api = new ApiClient(base);
+  const api = new ApiClient(env.base());
   const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
     phone,
     pin: personas.groundAgent.pin,
@@ -126,7 +61,7 @@ describe.each([1, 2, 3, 4])(
   'offline visits of two agents sent through failing links (seed %i)',
   (seed) => {
     it('records each visit once under its own agent, or holds it with the reason', async () => {
-      const next = random(seed);
+      const next = seededRandom(seed);
       const david: Agent = {
         userId: personas.groundAgent.userId,
         api: await signIn(personas.groundAgent.phone),
@@ -169,8 +104,12 @@ describe.each([1, 2, 3, 4])(
       for (let i = 0; i < 12; i += 1) save(i % 3 === 0 ? her : david);
 
       let posts = 0;
-      globalThis.fetch = faultyFetch(realFetch, next, () => {
-        posts += 1;
+      globalThis.fetch = faultyFetch(env.realFetch, {
+        matches: (method, url) => method === 'POST' && url.endsWith('/agent/campaign/visits/sync'),
+        next,
+        onRequest: () => {
+          posts += 1;
+        },
       });
       state.online = true;
       // The agents take turns signing in; each saves a visit now and then while signed in.
@@ -183,8 +122,9 @@ describe.each([1, 2, 3, 4])(
 
       expect(queue.readQueue()).toEqual([]);
       const held = queue.readHeld();
-      const recorded = sandbox.db
-        .prepare(
+      const recorded = env
+        .sandbox()
+        .db.prepare(
           'SELECT sync_key, agent_user_id, started_at, end_fix FROM field_visits WHERE sync_key IS NOT NULL',
         )
         .all() as Recorded[];

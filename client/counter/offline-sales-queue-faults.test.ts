@@ -1,90 +1,17 @@
 // @vitest-environment node
-import { http, passthrough } from 'msw';
-import { createSandbox, type Sandbox } from '../../sandbox/src/app';
 import { personas } from '../../sandbox/src/seed/personas';
 import { tillProducts } from '../../sandbox/src/seed/scenarios/kiosk-shop';
 import { ApiClient } from '../core/api/api-client';
-import { server } from '../test/msw-server';
 import { OfflineSalesQueue, type QueuedSale } from './offline-sales-queue';
 import type { SaleRequest } from './sale-engine';
+import { faultyFetch, seededRandom, startFaultSandbox } from '../test/faulty-network';
 import { MemoryStore } from '../test/memory-store';
 
 // Many sales rung up offline, then posted through a connection that fails at random points.
 // Whatever happens on the way, each sale ends recorded exactly once on the platform or held
 // with the platform's reason, and the platform records them in the order they were rung up.
 
-type Fault = 'none' | 'drop-request' | 'drop-answer' | 'error-before' | 'error-after';
-
-/** A small deterministic generator, so a failing seed can be replayed. */
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-function pickFault(next: () => number): Fault {
-  const roll = next();
-  if (roll < 0.15) return 'drop-request';
-  if (roll < 0.3) return 'drop-answer';
-  if (roll < 0.4) return 'error-before';
-  if (roll < 0.5) return 'error-after';
-  return 'none';
-}
-
-function problem(status: number, detail: string): Response {
-  return new Response(JSON.stringify({ type: 'about:blank', title: 'Injected', status, detail }), {
-    status,
-    headers: { 'Content-Type': 'application/problem+json' },
-  });
-}
-
-/** A fetch that fails sale posts at random points: before sending, or after the platform answered. */
-function faultyFetch(realFetch: typeof fetch, next: () => number, onPost: () => void) {
-  return async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
-    const url = String(input instanceof Request ? input.url : input);
-    if (!(init?.method === 'POST' && url.endsWith('/kiosk/sales'))) return realFetch(input, init);
-    onPost();
-    const fault = pickFault(next);
-    if (fault === 'drop-request') throw new TypeError('Failed to fetch');
-    if (fault === 'error-before')
-      return problem(500, 'Injected failure before the platform saw it');
-    const response = await realFetch(input, init);
-    if (fault === 'drop-answer') throw new TypeError('Failed to fetch');
-    if (fault === 'error-after')
-      return problem(502, 'Injected failure after the platform answered');
-    return response;
-  };
-}
-
-let sandbox: Sandbox;
-let base: string;
-const realFetch = globalThis.fetch;
-
-// The in-process sandbox needs Node's own module URLs, so this file runs outside the DOM; the
-// shared test set-up still empties the browser stores after each test.
-for (const name of ['localStorage', 'sessionStorage'] as const) {
-  if (!(name in globalThis))
-    Object.defineProperty(globalThis, name, { value: new MemoryStore(), configurable: true });
-}
-
-beforeAll(async () => {
-  sandbox = await createSandbox({ db: ':memory:', log: () => undefined, strictAnswers: true });
-  base = await sandbox.listen(0);
-});
-afterAll(() => sandbox.close());
-
-beforeEach(async () => {
-  await sandbox.reset();
-  server.use(http.all(`${base}/*`, () => passthrough()));
-});
-afterEach(() => {
-  globalThis.fetch = realFetch;
-});
+const env = startFaultSandbox();
 
 interface RecordedSale {
   idempotency_key: string;
@@ -93,14 +20,15 @@ interface RecordedSale {
 }
 
 function recordedSales(): RecordedSale[] {
-  return sandbox.db
-    .prepare('SELECT idempotency_key, created_at, sequence FROM kiosk_sales ORDER BY sequence')
+  return env
+    .sandbox()
+    .db.prepare('SELECT idempotency_key, created_at, sequence FROM kiosk_sales ORDER BY sequence')
     .all() as RecordedSale[];
 }
 
 function unitsOnShelf(productId: string): number {
   return (
-    sandbox.db.prepare('SELECT stock FROM local_products WHERE id = ?').get(productId) as {
+    env.sandbox().db.prepare('SELECT stock FROM local_products WHERE id = ?').get(productId) as {
       stock: number;
     }
   ).stock;
@@ -108,8 +36,11 @@ function unitsOnShelf(productId: string): number {
 
 function soldUnits(productId: string): number {
   return (
-    sandbox.db
-      .prepare('SELECT COALESCE(SUM(qty), 0) AS n FROM kiosk_sale_items WHERE local_product_id = ?')
+    env
+      .sandbox()
+      .db.prepare(
+        'SELECT COALESCE(SUM(qty), 0) AS n FROM kiosk_sale_items WHERE local_product_id = ?',
+      )
       .get(productId) as { n: number }
   ).n;
 }
@@ -118,8 +49,8 @@ describe.each([1, 2, 3, 4, 5])(
   'offline sales synced through a failing connection (seed %i)',
   (seed) => {
     it('records every sale exactly once or holds it with its reason, in the order rung up', async () => {
-      const next = random(seed);
-      const api = new ApiClient(base);
+      const next = seededRandom(seed);
+      const api = new ApiClient(env.base());
       const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
         phone: personas.kioskOwner.phone,
         pin: personas.kioskOwner.pin,
@@ -149,10 +80,14 @@ describe.each([1, 2, 3, 4, 5])(
       for (let i = 0; i < 30; i += 1) rungUp.push(ringUp());
 
       let posts = 0;
-      globalThis.fetch = faultyFetch(realFetch, next, () => {
-        posts += 1;
-        // Now and then a sale is rung up while a sync is posting.
-        if (posts % 9 === 0 && rungUp.length < 40) rungUp.push(ringUp());
+      globalThis.fetch = faultyFetch(env.realFetch, {
+        matches: (method, url) => method === 'POST' && url.endsWith('/kiosk/sales'),
+        next,
+        onRequest: () => {
+          posts += 1;
+          // Now and then a sale is rung up while a sync is posting.
+          if (posts % 9 === 0 && rungUp.length < 40) rungUp.push(ringUp());
+        },
       });
 
       state.online = true;

@@ -1,81 +1,27 @@
 // @vitest-environment node
-import { http, passthrough } from 'msw';
-import { createSandbox, type Sandbox } from '../../../sandbox/src/app';
 import { personas } from '../../../sandbox/src/seed/personas';
 import { ApiClient } from '../../core/api/api-client';
-import { server } from '../../test/msw-server';
+import {
+  faultyFetch,
+  seededRandom,
+  startFaultSandbox,
+  type FaultOdds,
+} from '../../test/faulty-network';
 import { GroupKeys, placeOrders, type PlannedOrder } from './checkout-placing';
 
 // Checkouts of several groups through a connection that drops requests and answers at random.
 // Pressing Checkout again after each failure, every group ends placed exactly once (its
 // stock held once, one payment) or clearly refused; nothing is charged twice.
 
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// Checkout posts fail more often than the queues' (a shopper retries by hand).
+const CHECKOUT_FAULT_ODDS: FaultOdds = [
+  ['drop-request', 0.2],
+  ['error-before', 0.3],
+  ['drop-answer', 0.5],
+  ['error-after', 0.6],
+];
 
-function problem(status: number): Response {
-  return new Response(JSON.stringify({ type: 'about:blank', title: 'Injected', status }), {
-    status,
-    headers: { 'Content-Type': 'application/problem+json' },
-  });
-}
-
-function faultyFetch(realFetch: typeof fetch, next: () => number) {
-  return async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
-    const url = String(input instanceof Request ? input.url : input);
-    const placing = init?.method === 'POST' && /\/(orders|consumer\/hq-orders)$/.test(url);
-    if (!placing) return realFetch(input, init);
-    const roll = next();
-    if (roll < 0.2) throw new TypeError('Failed to fetch');
-    if (roll < 0.3) return problem(503);
-    const response = await realFetch(input, init);
-    if (roll < 0.5) throw new TypeError('Failed to fetch');
-    if (roll < 0.6) return problem(502);
-    return response;
-  };
-}
-
-// The in-process sandbox needs Node, so this runs outside the DOM; the shared set-up still
-// empties the browser stores after each test.
-class NodeStore {
-  private readonly items = new Map<string, string>();
-  get length() {
-    return this.items.size;
-  }
-  key = (i: number) => [...this.items.keys()][i] ?? null;
-  getItem = (k: string) => this.items.get(k) ?? null;
-  setItem = (k: string, v: string) => void this.items.set(k, String(v));
-  removeItem = (k: string) => void this.items.delete(k);
-  clear = () => this.items.clear();
-}
-for (const name of ['localStorage', 'sessionStorage'] as const) {
-  if (!(name in globalThis))
-    Object.defineProperty(globalThis, name, { value: new NodeStore(), configurable: true });
-}
-
-let sandbox: Sandbox;
-let base: string;
-const realFetch = globalThis.fetch;
-beforeAll(async () => {
-  sandbox = await createSandbox({ db: ':memory:', log: () => undefined, strictAnswers: true });
-  base = await sandbox.listen(0);
-});
-afterAll(() => sandbox.close());
-beforeEach(async () => {
-  await sandbox.reset();
-  server.use(http.all(`${base}/*`, () => passthrough()));
-});
-afterEach(() => {
-  globalThis.fetch = realFetch;
-});
+const env = startFaultSandbox();
 
 const delivery = {
   destNeighborhoodId: 'nb-kilimani',
@@ -130,7 +76,7 @@ function planned(refusing: boolean): PlannedOrder[] {
 
 const stock = (id: string) =>
   (
-    sandbox.db.prepare('SELECT stock FROM catalogue_items WHERE id = ?').get(id) as {
+    env.sandbox().db.prepare('SELECT stock FROM catalogue_items WHERE id = ?').get(id) as {
       stock: number;
     }
   ).stock;
@@ -138,7 +84,7 @@ const stock = (id: string) =>
 describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %i)', (seed) => {
   it('places each group exactly once or leaves it clearly refused', async () => {
     const refusing = seed % 2 === 0;
-    const api = new ApiClient(base);
+    const api = new ApiClient(env.base());
     const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
       phone: personas.consumer.phone,
       pin: personas.consumer.pin,
@@ -146,16 +92,21 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
     api.setTokens(login.tokens);
     // The demo customer's own orders are there before the test places any.
     const existing = new Set(
-      (sandbox.db.prepare('SELECT id FROM consumer_orders').all() as Array<{ id: string }>).map(
-        (o) => o.id,
-      ),
+      (
+        env.sandbox().db.prepare('SELECT id FROM consumer_orders').all() as Array<{ id: string }>
+      ).map((o) => o.id),
     );
     const before = {
       oil: stock('ci-product-cooking-oil'),
       pilau: stock('ci-pilau-plate'),
       vitamin: stock('ci-vitamin-c'),
     };
-    globalThis.fetch = faultyFetch(realFetch, random(seed));
+    globalThis.fetch = faultyFetch(env.realFetch, {
+      matches: (method, url) => method === 'POST' && /\/(orders|consumer\/hq-orders)$/.test(url),
+      next: seededRandom(seed),
+      odds: CHECKOUT_FAULT_ODDS,
+      statusBefore: 503,
+    });
 
     const keys = new GroupKeys();
     let remaining = planned(refusing);
@@ -174,16 +125,18 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
     expect(remaining).toEqual([]);
     expect(keys.pending()).toEqual([]);
 
-    const orders = sandbox.db
-      .prepare('SELECT id, kind, org_id, items FROM consumer_orders ORDER BY created_at')
+    const orders = env
+      .sandbox()
+      .db.prepare('SELECT id, kind, org_id, items FROM consumer_orders ORDER BY created_at')
       .all()
       .filter((o) => !existing.has((o as { id: string }).id)) as Array<{
       id: string;
       kind: string;
       org_id: string | null;
     }>;
-    const payments = sandbox.db
-      .prepare('SELECT COUNT(*) AS n FROM consumer_order_payments')
+    const payments = env
+      .sandbox()
+      .db.prepare('SELECT COUNT(*) AS n FROM consumer_order_payments')
       .get() as {
       n: number;
     };
@@ -202,7 +155,7 @@ describe.each([1, 2, 3, 4, 5, 6])('checkout through a failing connection (seed %
 
 describe('a group changed after a lost answer', () => {
   it('replays an unchanged retry and gives changed lines a key of their own', async () => {
-    const api = new ApiClient(base);
+    const api = new ApiClient(env.base());
     const login = await api.login<{ tokens: { accessToken: string; refreshToken: string } }>({
       phone: personas.consumer.phone,
       pin: personas.consumer.pin,
@@ -211,7 +164,7 @@ describe('a group changed after a lost answer', () => {
     const sent: string[] = [];
     let loseNext = true;
     globalThis.fetch = async (input, init) => {
-      const response = await realFetch(input, init);
+      const response = await env.realFetch(input, init);
       if (init?.method === 'POST' && String(input).endsWith('/orders')) {
         sent.push(new Headers(init.headers).get('Idempotency-Key') ?? '');
         if (loseNext) {
