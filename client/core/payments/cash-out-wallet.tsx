@@ -3,11 +3,13 @@ import { errorMessage } from '../api/api-error';
 import { useSubmissionKey } from '../api/submission-key';
 import { formatDate, formatDateTime } from '../formats/date-time';
 import { formatMoney, toAmount } from '../formats/money';
+import { FormError } from '../session/form-parts';
 import { useSession } from '../session/session-context';
 import { Button } from '../widgets/button';
 import { Card } from '../widgets/card';
 import { EmptyText } from '../widgets/empty-text';
 import { Field } from '../widgets/field';
+import { NumberInput } from '../widgets/number-input';
 import { Sheet } from '../widgets/sheet';
 import { TextInput } from '../widgets/text-input';
 import {
@@ -230,14 +232,7 @@ function CashOutSheet({ available, onClose }: { available: number; onClose: () =
         }}
       >
         <Field label={`Amount (max ${formatMoney(available)})`}>
-          <TextInput
-            type="number"
-            inputMode="decimal"
-            min={0}
-            placeholder="e.g. 1000"
-            value={amount}
-            onChange={(event) => setAmount(event.target.value)}
-          />
+          <NumberInput kind="money" placeholder="e.g. 1000" value={amount} onText={setAmount} />
         </Field>
         <Field label="M-Pesa number">
           <TextInput type="tel" value={phone} onChange={(event) => setPhone(event.target.value)} />
@@ -252,11 +247,7 @@ function CashOutSheet({ available, onClose }: { available: number; onClose: () =
             onChange={(event) => setPin(typedPin(event.target.value))}
           />
         </Field>
-        {error ? (
-          <p className="tw-wallet-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="tw-wallet-error" />
         <Button type="submit" disabled={!ready} busy={busy} busyText="Requesting…">
           Withdraw {value > 0 ? formatMoney(value) : ''}
         </Button>

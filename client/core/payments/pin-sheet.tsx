@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { FormError } from '../session/form-parts';
 import { ApiError, errorMessage } from '../api/api-error';
 import { Button } from '../widgets/button';
 import { Field } from '../widgets/field';
@@ -95,11 +96,7 @@ export function PinSheet({
             onChange={(event) => setPin(typedPin(event.target.value))}
           />
         </Field>
-        {error ? (
-          <p className="tw-wallet-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <FormError message={error} className="tw-wallet-error" />
         <Button
           type="submit"
           disabled={pin.length < PIN_MIN_DIGITS}
