@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
-import { created, ok, page, type Area } from '../http/router';
+import { created, ok, page, type Area, type RouteContext } from '../http/router';
 import { BodyReader, pageRequest } from '../http/validate';
 import type { Services } from '../services';
 import { agentCaller, agentFunctions, agentProfile, type AgentCaller } from './agent-access';
@@ -83,6 +83,21 @@ function vehicleOf(db: Db, caller: AgentCaller, id: string): VehicleRow {
   const row = vehicles(db, caller.userId).find((v) => v.id === id);
   if (!row) throw Problem.notFound('That vehicle is not registered to you.');
   return row;
+}
+
+/** Changes one of the caller's approved vehicles and answers the list as it now stands. */
+function onApprovedVehicle(
+  ctx: RouteContext,
+  notApproved: string,
+  change: (db: Db, vehicle: VehicleRow, userId: string) => void,
+) {
+  const caller = agentCaller(ctx);
+  const { db } = ctx.services;
+  const vehicle = vehicleOf(db, caller, ctx.params.id);
+  if (vehicle.status !== 'verified') throw Problem.conflict(notApproved);
+  change(db, vehicle, caller.userId);
+  syncProfileVehicle(db, caller.userId);
+  return ok(vehiclesAnswer(db, caller.userId));
 }
 
 function vehiclesAnswer(db: Db, userId: string) {
@@ -389,17 +404,14 @@ export const agentNetworkArea: Area = {
         409: 'the vehicle is not approved',
       },
       handle(ctx) {
-        const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        const vehicle = vehicleOf(db, caller, ctx.params.id);
-        if (vehicle.status !== 'verified')
-          throw Problem.conflict('Operations has not approved this vehicle yet.');
-        db.prepare('UPDATE agent_vehicles SET is_active = (id = ?) WHERE user_id = ?').run(
-          vehicle.id,
-          caller.userId,
+        return onApprovedVehicle(
+          ctx,
+          'Operations has not approved this vehicle yet.',
+          (db, vehicle, userId) =>
+            db
+              .prepare('UPDATE agent_vehicles SET is_active = (id = ?) WHERE user_id = ?')
+              .run(vehicle.id, userId),
         );
-        syncProfileVehicle(db, caller.userId);
-        return ok(vehiclesAnswer(db, caller.userId));
       },
     },
     {
@@ -414,16 +426,14 @@ export const agentNetworkArea: Area = {
         409: 'only an approved vehicle is retired',
       },
       handle(ctx) {
-        const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        const vehicle = vehicleOf(db, caller, ctx.params.id);
-        if (vehicle.status !== 'verified')
-          throw Problem.conflict('Withdraw a vehicle that is not approved instead.');
-        db.prepare("UPDATE agent_vehicles SET status = 'retired', is_active = 0 WHERE id = ?").run(
-          vehicle.id,
+        return onApprovedVehicle(
+          ctx,
+          'Withdraw a vehicle that is not approved instead.',
+          (db, vehicle) =>
+            db
+              .prepare("UPDATE agent_vehicles SET status = 'retired', is_active = 0 WHERE id = ?")
+              .run(vehicle.id),
         );
-        syncProfileVehicle(db, caller.userId);
-        return ok(vehiclesAnswer(db, caller.userId));
       },
     },
     {

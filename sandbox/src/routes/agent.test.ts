@@ -299,3 +299,43 @@ describe('parcel legs', () => {
     expect((await call('GET', '/agent/assignments?status=offered')).body.data).toEqual([]);
   });
 });
+
+describe('vehicles', () => {
+  type Vehicles = {
+    current: { registration: string | null; typeName: string };
+    vehicles: Array<{ id: string; status: string; isActive: boolean }>;
+  };
+  const del = (path: string) => h.call('DELETE', path, { token: agent });
+
+  it('switches, retires and withdraws only as each vehicle’s approval allows', async () => {
+    // The pending car can neither be used nor retired; the approved motorcycle cannot be withdrawn.
+    for (const [method, path, status] of [
+      ['POST', '/agent/vehicles/veh-david-probox/use', 409],
+      ['POST', '/agent/vehicles/veh-david-probox/retire', 409],
+      ['DELETE', '/agent/vehicles/veh-david-tvs', 409],
+      ['POST', '/agent/vehicles/veh-someone-else/use', 404],
+    ] as const)
+      expect((method === 'DELETE' ? await del(path) : await call(method, path)).status).toBe(
+        status,
+      );
+
+    const bicycle = (await call('POST', '/agent/vehicles/use-bicycle')).body.data as Vehicles;
+    expect(bicycle.current.typeName).toBe('Bicycle');
+    expect(bicycle.vehicles.every((v) => !v.isActive)).toBe(true);
+
+    const back = (await call('POST', '/agent/vehicles/veh-david-tvs/use')).body.data as Vehicles;
+    expect(back.current.registration).toBe('KMFA 123B');
+    expect((await call('GET', '/agent/profile')).body.data).toMatchObject({
+      vehicle: { registration: 'KMFA 123B', typeName: 'Motorcycle' },
+    });
+
+    const retired = (await call('POST', '/agent/vehicles/veh-david-tvs/retire')).body
+      .data as Vehicles;
+    expect(retired.vehicles.find((v) => v.id === 'veh-david-tvs')).toMatchObject({
+      status: 'retired',
+      isActive: false,
+    });
+    const withdrawn = (await del('/agent/vehicles/veh-david-probox')).body.data as Vehicles;
+    expect(withdrawn.vehicles.map((v) => v.id)).toEqual(['veh-david-tvs']);
+  });
+});
