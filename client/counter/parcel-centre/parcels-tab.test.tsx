@@ -61,3 +61,48 @@ it('releases a waiting parcel with the pickup PIN and the recorded ID', async ()
     expect(released).toEqual([{ pin: '4826', idNumber: '12345678', idName: 'Peter Mwangi' }]),
   );
 });
+
+describe('the application sheet', () => {
+  const centre = (idPhoto: boolean) =>
+    http.get(`${API}/kiosk/parcel-center`, () =>
+      HttpResponse.json({
+        data: {
+          status: 'none',
+          requirements: { images: true, idNumber: true, idPhoto, workingHours: true },
+          agreement: { title: 'Parcel agreement', version: '2026-10', sections: [] },
+        },
+      }),
+    );
+
+  it.each([
+    ['no ID photo and identity pending: submit stays off', false, 'pending', false],
+    ['no ID photo but identity verified: submit', false, 'verified', true],
+    ['an ID photo on file: submit, no identity line', true, 'not_submitted', true],
+  ])('with %s', async (_case, idPhoto, status, enabled) => {
+    server.use(
+      centre(idPhoto),
+      http.get(`${API}/kiosk/me`, () =>
+        HttpResponse.json({ data: { idNumber: '23456789', images: ['/m/a.jpg', '/m/b.jpg'] } }),
+      ),
+      http.get(`${API}/me/identity`, () => HttpResponse.json({ data: { status } })),
+      http.get(`${API}/kiosk/opening-hours`, () =>
+        HttpResponse.json({
+          data: {
+            days: [
+              { weekday: 1, opens: '07:30', closes: '19:00' },
+              { weekday: 0, closed: true },
+            ],
+          },
+        }),
+      ),
+    );
+    const { user } = renderSignedIn(<ParcelsTab />);
+    await user.click(await screen.findByRole('button', { name: 'Activate' }));
+    await user.click(screen.getByRole('button', { name: 'I accept the agreement — continue' }));
+    expect(await screen.findByText('Mon 07:30 – 19:00')).toBeInTheDocument();
+    expect(screen.queryByText('Who you are') !== null).toBe(!idPhoto);
+    const submit = screen.getByRole('button', { name: 'Submit application' });
+    if (enabled) await vi.waitFor(() => expect(submit).toBeEnabled());
+    else expect(submit).toBeDisabled();
+  });
+});

@@ -7,7 +7,11 @@ import {
   idCheckBody,
   idCheckComplete,
 } from '../../core/identity/id-check';
+import { useIdentity } from '../../core/identity/identity-api';
+import { IdentityStatusLine } from '../../core/identity/identity-status-line';
 import { PhotoListUploader } from '../../core/identity/photo-list-uploader';
+import { hoursKeys, KIOSK_HOURS_PATH } from '../../core/hours/hours-api';
+import type { WeekHours } from '../../core/hours/hours-rules';
 import { ParcelBookingForm } from '../../core/parcels/parcel-booking-form';
 import { useSession } from '../../core/session/session-context';
 import { Button } from '../../core/widgets/button';
@@ -21,6 +25,7 @@ import { TextInput } from '../../core/widgets/text-input';
 import { DigitsInput } from '../../core/settings/settings-parts';
 import { useCachedGet } from '../../core/api/query';
 import { TermsText } from '../standing/agreement';
+import { openDaysLine } from './parcel-centre-rules';
 import {
   applyForCentre,
   parcelCentreKeys,
@@ -182,7 +187,16 @@ export function ApplySheet({ state, onClose }: { state: ParcelCentreState; onClo
   const openTime = open ?? me.data?.openTime ?? '';
   const closeTime = close ?? me.data?.closeTime ?? '';
   const photosOk = photos.length === 2 || (photos.length === 0 && onFile);
-  const ready = photosOk && id.trim() !== '' && (hasHours || (openTime !== '' && closeTime !== ''));
+  // Without an ID photo on file, the platform needs to know who is applying.
+  const idPhotoOnFile = !!state.requirements?.idPhoto;
+  const identity = useIdentity(!idPhotoOnFile);
+  const knownPerson = idPhotoOnFile || identity.data?.status === 'verified';
+  const hours = useCachedGet<WeekHours>(hoursKeys.kiosk, KIOSK_HOURS_PATH, hasHours);
+  const ready =
+    photosOk &&
+    id.trim() !== '' &&
+    knownPerson &&
+    (hasHours || (openTime !== '' && closeTime !== ''));
   const agreement = state.agreement;
 
   if (step === 'done') {
@@ -235,8 +249,18 @@ export function ApplySheet({ state, onClose }: { state: ParcelCentreState; onClo
             onChange={(e) => setIdNumber(e.target.value)}
           />
         </Field>
+        {idPhotoOnFile ? null : (
+          <div className="standing-stack">
+            <h4>Who you are</h4>
+            <IdentityStatusLine identity={identity.data} />
+          </div>
+        )}
         {hasHours ? (
-          <p className="standing-note">Change these in Settings ▸ Opening hours.</p>
+          <div className="standing-stack">
+            <h4>Opening hours</h4>
+            <p>{openDaysLine(hours.data)}</p>
+            <p className="standing-note">Change these in Settings ▸ Opening hours.</p>
+          </div>
         ) : (
           <>
             <Field label="Opens at">
