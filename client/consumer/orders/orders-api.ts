@@ -49,6 +49,14 @@ export interface TrackingRecord {
   } | null;
   outlet?: (Point & { name?: string | null; neighborhood?: string | null }) | null;
   dest?: (Point & { neighborhood?: string | null; address?: string | null }) | null;
+  lastHandover?: {
+    label?: string | null;
+    area?: string | null;
+    town?: string | null;
+    status?: string | null;
+    at?: string | null;
+  } | null;
+  network?: { trackingCode?: string | null } | null;
 }
 
 export interface RouteAnswer {

@@ -4,7 +4,9 @@ import {
   fittingZoom,
   haversineKm,
   liveStaticMapUrl,
+  networkHeadline,
   positionAge,
+  stopsLines,
   routePoints,
   shownZoom,
   thinRoute,
@@ -111,5 +113,43 @@ describe('static map of the map provider', () => {
     );
     expect(url.searchParams.getAll('markers')).toEqual(['color:orange|label:P|-1.26,36.8']);
     expect(url.searchParams.has('path')).toBe(false);
+  });
+});
+
+describe('an order in the delivery network', () => {
+  const now = Date.parse('2026-12-16T10:00:00Z');
+  it.each([
+    ['awaiting, nothing handed over', { stage: 'awaiting' }, ['Being prepared']],
+    ['moving, no hand-over yet', { stage: 'network' }, ['On the move']],
+    [
+      'signed for at a hub, travelling as a parcel',
+      {
+        stage: 'network',
+        lastHandover: {
+          label: 'Sorted at Nakuru hub',
+          area: 'Industrial Area',
+          town: 'Nakuru',
+          status: 'in_transit',
+          at: '2026-12-16T09:40:00Z',
+        },
+        network: { trackingCode: 'TW-48213' },
+      },
+      [
+        'Sorted at Nakuru hub',
+        'Industrial Area, Nakuru',
+        'In transit',
+        'Last checked in 20 min ago',
+        'Travelling as parcel TW-48213 — you can follow this code under Parcels → Track too.',
+      ],
+    ],
+  ])('stops panel: %s', (_case, record, lines) => {
+    expect(stopsLines(record, now)).toEqual(lines);
+  });
+
+  it('says where it was last seen in the headline', () => {
+    expect(networkHeadline({ lastHandover: { area: 'Westlands', town: 'Nairobi' } })).toBe(
+      '🚚 Moving through our delivery network · last seen in Westlands, Nairobi',
+    );
+    expect(networkHeadline({})).toBe('🚚 Moving through our delivery network');
   });
 });

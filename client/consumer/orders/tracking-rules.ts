@@ -7,6 +7,7 @@ import {
 } from '../../core/maps/map-geometry';
 import { toAmount, type Amount } from '../../core/formats/money';
 import { thirdOf } from '../../core/routes/route-rules';
+import type { TrackingRecord } from './orders-api';
 
 export const LIVE_MAP_WIDTH = 368;
 export const LIVE_MAP_HEIGHT = 300;
@@ -30,6 +31,39 @@ export function positionAge(seconds: number): string {
   if (s < 3600) return `${Math.round(s / 60)} min ago`;
   if (s < 48 * 3600) return `${Math.round(s / 3600)} h ago`;
   return `${Math.round(s / 86400)} days ago`;
+}
+
+/** Where a long-haul order was last seen: "{area}, {town}", or empty. */
+function lastSeen(record: TrackingRecord): string {
+  const handover = record.lastHandover;
+  return [handover?.area, handover?.town].filter(Boolean).join(', ');
+}
+
+/** The headline of an order travelling through the delivery network (stage "network"). */
+export function networkHeadline(record: TrackingRecord): string {
+  const seen = lastSeen(record);
+  return `🚚 Moving through our delivery network${seen ? ` · last seen in ${seen}` : ''}`;
+}
+
+/** The stops panel's lines while the map is not live: the last hand-over and the parcel code. */
+export function stopsLines(record: TrackingRecord, nowMs: number): string[] {
+  const handover = record.lastHandover;
+  const lines = [
+    handover?.label || (record.stage === 'awaiting' ? 'Being prepared' : 'On the move'),
+    lastSeen(record),
+    // The platform's status word, readable: "in_transit" shows as "In transit".
+    handover?.status
+      ? handover.status.charAt(0).toUpperCase() + handover.status.slice(1).replace(/_/g, ' ')
+      : '',
+  ];
+  const at = handover?.at ? Date.parse(handover.at) : NaN;
+  if (Number.isFinite(at)) lines.push(`Last checked in ${positionAge((nowMs - at) / 1000)}`);
+  const code = record.network?.trackingCode;
+  if (code)
+    lines.push(
+      `Travelling as parcel ${code} — you can follow this code under Parcels → Track too.`,
+    );
+  return lines.filter(Boolean);
 }
 
 /** The route request's points: the rider rounded to 3 decimals, so small moves reuse the route. */

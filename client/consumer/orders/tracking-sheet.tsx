@@ -19,7 +19,9 @@ import {
   LIVE_MAP_WIDTH,
   liveMapLayout,
   liveStaticMapUrl,
+  networkHeadline,
   positionAge,
+  stopsLines,
   routePoints,
   thinRoute,
 } from './tracking-rules';
@@ -84,6 +86,7 @@ function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean 
 
   let headline: string;
   if (delivered) headline = '✅ Delivered — enjoy!';
+  else if (record.stage === 'network') headline = networkHeadline(record);
   else if (!record.rider)
     headline = `📦 Packed at ${record.outlet?.name ?? ''} — waiting for a rider`;
   else if (finalLeg) headline = `${silhouette} Your order is on its way to you`;
@@ -129,11 +132,18 @@ function TrackingBody({ record, live }: { record: TrackingRecord; live: boolean 
           </p>
         )
       ) : (
-        <p>
-          {record.stage === 'awaiting'
-            ? 'The live map opens as soon as a rider picks your order up for the final leg.'
-            : 'Your order is with one of our delivery partners. We can show you every checkpoint it is signed for at — the live map opens once a rider takes it for the final leg to you.'}
-        </p>
+        <>
+          <ul className="co-stops" aria-label="Last seen">
+            {stopsLines(record, now).map((line) => (
+              <li key={line}>{line}</li>
+            ))}
+          </ul>
+          <p>
+            {record.stage === 'awaiting'
+              ? 'The live map opens as soon as a rider picks your order up for the final leg.'
+              : 'Your order is with one of our delivery partners. We can show you every checkpoint it is signed for at — the live map opens once a rider takes it for the final leg to you.'}
+          </p>
+        </>
       )}
       <ul className="co-stops">
         <li>

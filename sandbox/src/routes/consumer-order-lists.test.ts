@@ -130,3 +130,50 @@ describe('riders on outlet and warehouse orders', () => {
     expect(done.body.data).toMatchObject({ liveTracking: false, rider: null });
   });
 });
+
+describe('a long-haul outlet order', () => {
+  it('leaves as a parcel when the counter has it ready, and is tracked through its hand-overs', async () => {
+    const id = 'ord-ad-0998';
+    db().prepare("UPDATE kiosk_orders SET delivery_method = 'delivery' WHERE id = ?").run(id);
+    db()
+      .prepare(
+        "UPDATE consumer_orders SET delivery_method = 'delivery', long_haul = 1, delivery_fee = 650, dest_neighborhood_id = 'nb-kilimani', delivery_address = 'Rose Court 4B' WHERE id = ?",
+      )
+      .run(id);
+    const owner = (await h.login(personas.kioskOwner)).tokens.accessToken;
+    const ready = () => h.call('POST', `/kiosk/orders/${id}/ready`, { token: owner });
+    expect((await ready()).status).toBe(200);
+
+    const order = ((await get('/orders')).body.data as Array<Record<string, unknown>>).find(
+      (o) => o.id === id,
+    );
+    const code = (order?.deliveryParcel as { trackingCode: string }).trackingCode;
+    expect(code).toMatch(/^TW-/);
+    const track = (await get(`/orders/${id}/track`)).body.data;
+    expect(track).toMatchObject({
+      stage: 'network',
+      liveTracking: false,
+      network: { trackingCode: code },
+      lastHandover: { label: 'Packed at the outlet', status: 'awaiting_dropoff' },
+    });
+    // The parcel is paid with the order's fee and goes to the shopper; it is booked once.
+    expect(
+      db()
+        .prepare(
+          'SELECT price, payment_status, receiver_phone, dest_address FROM parcels WHERE tracking_code = ?',
+        )
+        .get(code),
+    ).toEqual({
+      price: 650,
+      payment_status: 'paid',
+      receiver_phone: personas.consumer.phone,
+      dest_address: 'Rose Court 4B',
+    });
+    expect((await ready()).status).toBe(409);
+    expect(
+      db()
+        .prepare("SELECT COUNT(*) AS n FROM parcels WHERE description = 'Order TW-AD-0998'")
+        .get(),
+    ).toEqual({ n: 1 });
+  });
+});

@@ -1,3 +1,4 @@
+import { longHaulParcel } from './long-haul';
 import { Problem } from '../http/problem';
 import { ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { pageRequest } from '../http/validate';
@@ -59,6 +60,7 @@ type Row = OrderRow & {
   hq_progress: string | null;
   collection_pin: string | null;
   long_haul: number;
+  delivery_parcel_id: string | null;
   dest_lat: number | null;
   dest_lng: number | null;
   dest_area: string | null;
@@ -187,7 +189,7 @@ function outletOrderView(services: Services, order: Row) {
     total: order.total,
     deliveryPin: counter?.delivery_pin ?? counter?.pin ?? null,
     longHaul: order.long_haul === 1,
-    deliveryParcel: null,
+    deliveryParcel: parcelCode(services, order),
     agent:
       status === 'cancelled'
         ? null
@@ -234,6 +236,7 @@ function trackView(
   const outlet = outletOf(services, order.org_id);
   const finished = ['completed', 'delivered'].includes(status);
   const rider = finished ? null : trackedRider(services, carrier.agentUserId, carrier.code);
+  const parcel = longHaulParcel(services.db, order.delivery_parcel_id);
   return {
     code: order.code,
     dealTitle: itemsOf(order)
@@ -254,9 +257,14 @@ function trackView(
       lat: order.dest_lat,
       lng: order.dest_lng,
     },
-    lastHandover: null,
-    network: null,
+    lastHandover: parcel?.lastHandover ?? null,
+    network: parcel ? { trackingCode: parcel.trackingCode } : null,
   };
+}
+
+function parcelCode(services: Services, order: Row) {
+  const parcel = longHaulParcel(services.db, order.delivery_parcel_id);
+  return parcel ? { trackingCode: parcel.trackingCode } : null;
 }
 
 const FINISHED_OUTLET = new Set(['completed', 'declined', 'cancelled']);

@@ -1,3 +1,4 @@
+import { bookLongHaulParcel } from './long-haul';
 import { randomInt, randomUUID } from 'node:crypto';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
@@ -302,7 +303,11 @@ const routes: Route[] = [
       const { db } = ctx.services;
       const row = orderOf(db, caller, ctx.params.id);
       expectStatus(row, 'processing', 'Only an order being prepared can be marked ready.');
-      db.prepare("UPDATE kiosk_orders SET status = 'ready' WHERE id = ?").run(row.id);
+      db.transaction(() => {
+        db.prepare("UPDATE kiosk_orders SET status = 'ready' WHERE id = ?").run(row.id);
+        // A long-haul order leaves as a parcel through the network, not with a local rider.
+        bookLongHaulParcel(db, row.id, ctx.services.now());
+      })();
       return ok(reloadOrder(db, row.id));
     },
   },

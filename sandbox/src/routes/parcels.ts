@@ -89,7 +89,7 @@ function isKiosk(db: Db, id: unknown): boolean {
 }
 
 const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
-function trackingCode(db: Db): string {
+export function trackingCode(db: Db): string {
   for (;;) {
     let code = 'TW-';
     for (let i = 0; i < 6; i += 1) code += CODE_ALPHABET[randomInt(CODE_ALPHABET.length)];
