@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
   libgtk-4-dev libwebkitgtk-6.0-dev libcups2-dev libbrotli-dev libgtest-dev googletest nlohmann-json3-dev
+  # The desktop's secret store for the chat keys; its tests run against a private GNOME Keyring.
+  libsecret-1-dev gnome-keyring
   cups cups-bsd xvfb xauth dbus dbus-x11 webkit2gtk-driver x11-utils
   # The Windows back end: cross-built with mingw-w64, its tests run under wine.
   mingw-w64 wine wine64

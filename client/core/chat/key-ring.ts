@@ -1,20 +1,16 @@
 import { readText, removeKey, writeText } from '../startup/stores';
+import { hostBridge } from '../startup/platform';
 import {
   fingerprintOf,
-  fromBase64,
   generateEntry,
   isUsableEntry,
-  toBase64,
-  decryptBytes,
-  encryptBytes,
   type EcJwk,
   type KeyPairEntry,
 } from './chat-crypto';
+import { secretStoreVault, webRingVault, type RingVault } from './ring-vault';
 
-// The chat key ring on this device: private keys, so never stored as plain text. The stored value
-// is a small envelope whose contents only the vault can open: the desktop's secret store when the
-// host offers one, else a wrapping key of the web view's cryptography that cannot be exported and
-// so never leaves the web view's key store.
+// The chat key ring on this device: private keys, so never stored as plain text; the vault
+// (ring-vault.ts) seals the stored value.
 
 export const ringKey = (userId: string) => `tw_chat_ring_${userId}`;
 export const legacyPairKey = (userId: string) => `tw_chat_kp_${userId}`;
@@ -22,122 +18,22 @@ export const salvageKey = (userId: string, at: number) => `tw_chat_ring_salvage_
 export const UNREADABLE_WARNING =
   '[chat] key ring unreadable — archived before generating a new one';
 
-/** Keeps a text unreadable at rest; `open` gives null for what it cannot open. */
-export interface RingVault {
-  seal(name: string, text: string): Promise<string>;
-  open(name: string, stored: string): Promise<string | null>;
-}
+export { aesVault, type RingVault } from './ring-vault';
 
-interface Envelope {
-  tawindoProtected: 1;
-  iv: string;
-  data: string;
-}
+let vault: RingVault | null = null;
 
-function envelopeOf(value: unknown): Envelope | null {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  const env = value as Partial<Envelope>;
-  return env.tawindoProtected === 1 && typeof env.iv === 'string' && typeof env.data === 'string'
-    ? (env as Envelope)
-    : null;
-}
-
-/** A vault over one AES-GCM key the caller keeps (non-extractable in use). */
-export function aesVault(wrappingKey: () => Promise<CryptoKey>): RingVault {
-  return {
-    async seal(_name, text) {
-      const { data, nonce } = await encryptBytes(
-        await wrappingKey(),
-        new TextEncoder().encode(text),
-      );
-      const env: Envelope = { tawindoProtected: 1, iv: toBase64(nonce), data: toBase64(data) };
-      return JSON.stringify(env);
-    },
-    async open(_name, stored) {
-      let env: Envelope | null;
-      try {
-        env = envelopeOf(JSON.parse(stored));
-      } catch {
-        return null;
-      }
-      if (!env) return null;
-      try {
-        const plain = await decryptBytes(
-          await wrappingKey(),
-          fromBase64(env.data),
-          fromBase64(env.iv),
-        );
-        return plain ? new TextDecoder().decode(plain) : null;
-      } catch {
-        return null;
-      }
-    },
-  };
-}
-
-const KEY_DB = 'tawindo-keys';
-const KEY_STORE = 'wrapping';
-const KEY_ID = 'chat-ring';
-
-function request<T>(req: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error ?? new Error('key store failed'));
-  });
-}
-
-/**
- * The web view's wrapping key: AES-256-GCM, made non-extractable and kept in IndexedDB (which
- * stores the key object itself, never its bytes). Made once per data folder.
- */
-async function storedWrappingKey(): Promise<CryptoKey> {
-  const open = indexedDB.open(KEY_DB, 1);
-  open.onupgradeneeded = () => open.result.createObjectStore(KEY_STORE);
-  const db = await request(open);
-  try {
-    const found = await request(db.transaction(KEY_STORE).objectStore(KEY_STORE).get(KEY_ID));
-    if (found instanceof CryptoKey) return found;
-    const key = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, [
-      'encrypt',
-      'decrypt',
-    ]);
-    const tx = db.transaction(KEY_STORE, 'readwrite');
-    // add() refuses when another window stored one first; then that one is the key.
-    tx.objectStore(KEY_STORE).add(key, KEY_ID);
-    try {
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error ?? new Error('key store failed'));
-      });
-      return key;
-    } catch {
-      const again = await request(db.transaction(KEY_STORE).objectStore(KEY_STORE).get(KEY_ID));
-      if (again instanceof CryptoKey) return again;
-      throw new Error('the wrapping key could not be kept');
-    }
-  } finally {
-    db.close();
-  }
-}
-
-let wrappingKey: Promise<CryptoKey> | null = null;
-function webWrappingKey(): Promise<CryptoKey> {
-  wrappingKey ??= storedWrappingKey().catch((error: unknown) => {
-    wrappingKey = null;
-    throw error;
-  });
-  return wrappingKey;
-}
-
-let vault: RingVault = aesVault(webWrappingKey);
-
-/** The vault in use: the desktop's secret store registers itself here at start-up. */
+/** Replaces the vault in use (tests, or a host with another store). */
 export function setRingVault(next: RingVault): void {
   vault = next;
   loads.clear();
 }
 
+/** The vault in use: the desktop's secret store inside the host, else the web view's key. */
 export function ringVault(): RingVault {
+  if (!vault) {
+    const bridge = hostBridge();
+    vault = bridge ? secretStoreVault(bridge, webRingVault) : webRingVault;
+  }
   return vault;
 }
 
@@ -153,7 +49,7 @@ function isPlainRing(value: unknown): boolean {
 }
 
 export async function storeRing(userId: string, ring: readonly KeyPairEntry[]): Promise<void> {
-  writeText('persistent', ringKey(userId), await vault.seal(ringKey(userId), JSON.stringify(ring)));
+  writeText('persistent', ringKey(userId), await ringVault().seal(userId, JSON.stringify(ring)));
 }
 
 async function readRing(userId: string): Promise<KeyPairEntry[]> {
@@ -170,8 +66,9 @@ async function readRing(userId: string): Promise<KeyPairEntry[]> {
     } catch {
       // Not JSON at all: unreadable.
     }
+    const vault = ringVault();
     if (!plain) {
-      const opened = await vault.open(ringKey(userId), stored);
+      const opened = await vault.open(userId, stored);
       if (opened !== null) {
         try {
           value = JSON.parse(opened);
@@ -182,16 +79,13 @@ async function readRing(userId: string): Promise<KeyPairEntry[]> {
     }
     const ring = usableEntries(value);
     if (ring.length > 0) {
-      // A ring found in the plain form of older versions is protected now.
-      if (plain) await storeRing(userId, ring);
+      // A ring found in the plain form of older versions, or sealed by the web view's key on a
+      // computer that has a secret store now, is stored the current way (replacing the old).
+      if (plain || vault.outdated?.(stored)) await storeRing(userId, ring);
       return ring;
     }
     // Keep what was there, protected, before anything replaces it.
-    writeText(
-      'persistent',
-      salvageKey(userId, Date.now()),
-      await vault.seal(ringKey(userId), stored),
-    );
+    writeText('persistent', salvageKey(userId, Date.now()), await vault.seal(userId, stored));
     removeKey('persistent', ringKey(userId));
     console.warn(UNREADABLE_WARNING);
   }

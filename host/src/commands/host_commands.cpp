@@ -25,6 +25,7 @@ std::vector<HostCommand> host_commands(const CommandBackends& backends) {
   SaveDialog* dialog = &backends.save_dialog;
   FileWriter* writer = &backends.file_writer;
   JournalFile* journal = &backends.sales_journal;
+  SecretStore* secrets = &backends.chat_secrets;
   const Owner owner = backends.owner;
   return {
       {"list_printers", RunsOn::kMainThread,
@@ -68,6 +69,25 @@ std::vector<HostCommand> host_commands(const CommandBackends& backends) {
          return prepared<JournalRewriteRequest>(
              parse_sales_journal_rewrite(args), owner,
              [journal](const auto& request) { return sales_journal_rewrite(request, *journal); });
+       }},
+      // Workers: the secret service may ask the user to unlock the keyring first.
+      {"chat_secret_read", RunsOn::kWorker,
+       [secrets, owner](const Json& args) {
+         return prepared<ChatSecretRequest>(
+             parse_chat_secret_read(args), owner,
+             [secrets](const auto& request) { return chat_secret_read(request, *secrets); });
+       }},
+      {"chat_secret_save", RunsOn::kWorker,
+       [secrets, owner](const Json& args) {
+         return prepared<ChatSecretSaveRequest>(
+             parse_chat_secret_save(args), owner,
+             [secrets](const auto& request) { return chat_secret_save(request, *secrets); });
+       }},
+      {"chat_secret_delete", RunsOn::kWorker,
+       [secrets, owner](const Json& args) {
+         return prepared<ChatSecretRequest>(
+             parse_chat_secret_delete(args), owner,
+             [secrets](const auto& request) { return chat_secret_delete(request, *secrets); });
        }},
   };
 }

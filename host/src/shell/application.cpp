@@ -121,7 +121,8 @@ void Application::start(const std::vector<std::string>& arguments, bool automati
   const std::string development_server = build_config::kDevelopmentServerUrl;
   bridge_ = std::make_unique<bridge::PageBridge>(
       commands::host_commands({backends_->printing, backends_->network, backends_->save_dialog,
-                               backends_->file_writer, backends_->sales_journal, backends_}),
+                               backends_->file_writer, backends_->sales_journal,
+                               backends_->chat_secrets, backends_}),
       *this, executor_, startup::origin_of(development_server));
   bridge_->accept_arguments(arguments);
 

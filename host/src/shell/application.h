@@ -9,6 +9,7 @@
 #include "assets/asset_server.h"
 #include "bridge/page_bridge.h"
 #include "platform/cups/cups_printing_system.h"
+#include "platform/libsecret/libsecret_store.h"
 #include "platform/posix/posix_file_writer.h"
 #include "platform/posix/posix_journal_file.h"
 #include "platform/posix/posix_network.h"
@@ -49,6 +50,7 @@ class Application final : public bridge::HostShell {
     platform::PosixNetwork network;
     platform::PosixFileWriter file_writer;
     platform::PosixJournalFile sales_journal;
+    platform::LibsecretStore chat_secrets;
     GtkWindow* window = nullptr;
     NativeSaveDialog save_dialog{window};
   };

@@ -20,6 +20,7 @@ struct Backends {
   // Never written: the calls are only prepared.
   platform::PosixJournalFile journal{"/nonexistent/tawindo-test", "journal.jsonl"};
   NoDialog dialog;
+  NoSecretStore secrets;
 };
 
 // A call still running when the program ends must not outlive the back ends it uses.
@@ -31,14 +32,18 @@ TEST(HostCommands, EveryPreparedCallKeepsTheBackEndsAlive) {
       {"save_file", R"({"name": "a.txt", "data": ""})"},
       {"sales_journal_append", R"({"record": "{\"id\": \"s1\"}"})"},
       {"sales_journal_read", "{}"},
-      {"sales_journal_rewrite", R"({"records": []})"}};
+      {"sales_journal_rewrite", R"({"records": []})"},
+      {"chat_secret_read", R"({"userId": "u1"})"},
+      {"chat_secret_save", R"({"userId": "u1", "secret": "AAAA"})"},
+      {"chat_secret_delete", R"({"userId": "u1"})"}};
   for (const auto& [name, args] : calls) {
     auto backends = std::make_shared<Backends>();
     const std::weak_ptr<Backends> watch = backends;
     PreparedCall call;
     {
-      auto commands = host_commands({backends->printing, backends->network, backends->dialog,
-                                     backends->writer, backends->journal, backends});
+      auto commands =
+          host_commands({backends->printing, backends->network, backends->dialog, backends->writer,
+                         backends->journal, backends->secrets, backends});
       backends.reset();
       const auto command = std::find_if(commands.begin(), commands.end(),
                                         [&](const auto& entry) { return entry.name == name; });

@@ -412,6 +412,17 @@ def main():
                 check(not answer["ok"] and "port" in answer["error"], f"mistyped port: {answer}")
             step("an operation outside the permission set rejects", refusals)
 
+            def chat_secret_without_keyring():
+                # This session's bus may start a keyring daemon or have none at all; either way
+                # nothing is kept for this user (the back end's own tests run a real keyring).
+                answer = driver.invoke("chat_secret_read", {"userId": "u1"})
+                check(answer in ({"ok": True, "value": None},
+                                 {"ok": False, "error": "no secret store is available on this computer"}),
+                      f"chat_secret_read answered {answer}")
+                answer = driver.invoke("chat_secret_read", {"userId": "../u1"})
+                check(not answer["ok"] and "userId" in answer["error"], f"a path as user id: {answer}")
+            step("the chat secret commands answer through the bridge", chat_secret_without_keyring)
+
             def outside_navigation():
                 driver.run("location.href = 'https://shop.example.test/deal?x=1'")
                 wait_for(lambda: opened.exists() and

@@ -18,6 +18,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = 3.2.7 ] || fail "version $(field Version)"
 field Depends | grep -q 'libwebkitgtk-6.0' || fail "no dependency on the web view: $(field Depends)"
 field Depends | grep -q 'libcups2' || fail "no dependency on CUPS: $(field Depends)"
+field Depends | grep -q 'libsecret-1-0' || fail "no dependency on libsecret: $(field Depends)"
 echo "ok - control fields"
 
 dpkg-deb -x "$deb" "$root"
