@@ -1,15 +1,12 @@
 import { CommonSubScreen, isCommonSubView } from '../core/settings/common-screens';
 import { useCallback, useMemo, useState } from 'react';
 import { MyIdScreen } from '../core/identity/my-id-screen';
-import { NotificationBell } from '../core/notifications/notification-bell';
+import { ConsoleFrame, ConsoleLogo } from '../core/settings/console-frame';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { EmptyText } from '../core/widgets/empty-text';
-import { Icon, type IconName } from '../core/widgets/icon';
-import { Logo } from '../core/widgets/logo';
-import { Screen } from '../core/widgets/screen';
+import type { IconName } from '../core/widgets/icon';
 import { Spinner } from '../core/widgets/spinner';
 import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
-import { TabBar } from '../core/widgets/tab-bar';
 import { AgentActive } from './agent-active';
 import { AgentEarnings } from './agent-earnings';
 import { AgentGrow } from './agent-grow';
@@ -52,7 +49,7 @@ export function AgentFrame() {
   if (!profile.data) {
     return (
       <PhoneFrame>
-        <div className="agent-app">
+        <div className="console-frame agent-console">
           {profile.isError ? (
             <EmptyText icon="warning">Your agent profile could not be loaded.</EmptyText>
           ) : (
@@ -95,51 +92,28 @@ function FrameBody({ functions, onDuty }: { functions: readonly string[]; onDuty
 
   return (
     <AgentNavigationContext.Provider value={navigation}>
-      <PhoneFrame>
-        <div className="agent-app">
-          {sub ? (
-            <Screen title={AGENT_SUB_TITLES[sub]} onBack={back}>
-              <SubScreen sub={sub} functions={functions} />
-            </Screen>
-          ) : (
-            <>
-              <Screen
-                title={
-                  tab === 'home' || tab === 'grow' ? (
-                    <span className="agent-logo">
-                      <Logo />
-                    </span>
-                  ) : (
-                    TAB_LOOK[tab].label
-                  )
-                }
-                right={
-                  <>
-                    <button
-                      type="button"
-                      className="agent-me-button"
-                      aria-label="Me"
-                      onClick={() => openSub('me')}
-                    >
-                      <Icon name="user" decorative />
-                    </button>
-                    <NotificationBell onOpen={() => openSub('notifications')} />
-                    {delivers ? <DutyChip onDuty={onDuty} /> : null}
-                  </>
-                }
-              >
-                <TabContent key={tab} tab={tab} />
-              </Screen>
-              <TabBar
-                tabs={tabs.map((key) => ({ key, ...TAB_LOOK[key] }))}
-                active={tab}
-                onChange={(next) => openTab(next)}
-                label="Agent sections"
-              />
-            </>
-          )}
-        </div>
-      </PhoneFrame>
+      <ConsoleFrame
+        className="agent-console"
+        sub={
+          sub
+            ? {
+                title: AGENT_SUB_TITLES[sub],
+                onBack: back,
+                content: <SubScreen sub={sub} functions={functions} />,
+              }
+            : null
+        }
+        title={tab === 'home' || tab === 'grow' ? <ConsoleLogo /> : TAB_LOOK[tab].label}
+        onMe={() => openSub('me')}
+        onBell={() => openSub('notifications')}
+        actions={delivers ? <DutyChip onDuty={onDuty} /> : null}
+        tabs={tabs.map((key) => ({ key, ...TAB_LOOK[key] }))}
+        tab={tab}
+        onTab={(next) => openTab(next)}
+        tabsLabel="Agent sections"
+      >
+        <TabContent key={tab} tab={tab} />
+      </ConsoleFrame>
     </AgentNavigationContext.Provider>
   );
 }

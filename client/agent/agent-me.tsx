@@ -1,12 +1,11 @@
 import { useState } from 'react';
 import { errorMessage } from '../core/api/api-error';
 import { formatDate } from '../core/formats/date-time';
-import { RoleSwitcherSheet } from '../core/session/role-switcher';
 import { useSession } from '../core/session/session-context';
+import { ConsoleMe, type ConsoleMeEntry } from '../core/settings/console-frame';
 import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
 import { Field } from '../core/widgets/field';
-import { Icon, type IconName } from '../core/widgets/icon';
 import { Spinner } from '../core/widgets/spinner';
 import { TextInput } from '../core/widgets/text-input';
 import {
@@ -73,29 +72,6 @@ function TripLoad({ profile }: { profile: AgentProfile }) {
   );
 }
 
-function MenuEntry({
-  icon,
-  label,
-  note,
-  onOpen,
-}: {
-  icon: IconName;
-  label: string;
-  note?: string | null;
-  onOpen: () => void;
-}) {
-  return (
-    <li>
-      <button type="button" className="agent-me-entry" onClick={onOpen}>
-        <Icon name={icon} decorative />
-        <span>{label}</span>
-        {note ? <span className="agent-note">{note}</span> : null}
-        <span aria-hidden="true">›</span>
-      </button>
-    </li>
-  );
-}
-
 /** "Me": who the agent is, the trip load and the way to the agent's other screens. */
 export function AgentMe() {
   const { openSub } = useAgentNavigation();
@@ -103,7 +79,6 @@ export function AgentMe() {
   const profile = useAgentProfile().data;
   const agreement = useAgreement().data;
   const identity = useAgentIdentity().data;
-  const [switching, setSwitching] = useState(false);
   if (!profile) return <Spinner />;
   const functions = functionsOf(profile);
   const delivers = functions.includes('delivery');
@@ -113,8 +88,33 @@ export function AgentMe() {
         .filter(Boolean)
         .join(' ')
     : null;
+  const entries: ConsoleMeEntry[] = [
+    ...(delivers
+      ? [{ icon: 'motorbike' as const, label: 'My vehicle', onOpen: () => openSub('vehicle') }]
+      : []),
+    {
+      icon: 'signature',
+      label: 'Agent agreement',
+      note: agreement && !agreement.accepted ? 'Action needed' : null,
+      onOpen: () => openSub('agreement'),
+    },
+    {
+      icon: 'id-card',
+      label: 'My ID',
+      note: identity?.blocked
+        ? 'Jobs stopped'
+        : identity && !identity.verified
+          ? 'Action needed'
+          : null,
+      onOpen: () => openSub('my-id'),
+    },
+  ];
   return (
-    <div className="agent-view">
+    <ConsoleMe
+      entries={entries}
+      onSettings={() => openSub('settings')}
+      onSignOut={() => void logout()}
+    >
       <Card className="agent-card">
         <p className="agent-strong">{user?.fullName}</p>
         <p className="agent-muted">
@@ -142,42 +142,7 @@ export function AgentMe() {
         ) : null}
       </Card>
       {delivers ? <TripLoad profile={profile} /> : null}
-      <ul className="agent-me-list">
-        {delivers ? (
-          <MenuEntry
-            icon={vehicle ? 'motorbike' : 'motorbike'}
-            label="My vehicle"
-            onOpen={() => openSub('vehicle')}
-          />
-        ) : null}
-        <MenuEntry
-          icon="signature"
-          label="Agent agreement"
-          note={agreement && !agreement.accepted ? 'Action needed' : null}
-          onOpen={() => openSub('agreement')}
-        />
-        <MenuEntry
-          icon="id-card"
-          label="My ID"
-          note={
-            identity?.blocked
-              ? 'Jobs stopped'
-              : identity && !identity.verified
-                ? 'Action needed'
-                : null
-          }
-          onOpen={() => openSub('my-id')}
-        />
-        <MenuEntry icon="settings" label="Settings" onOpen={() => openSub('settings')} />
-      </ul>
-      <Button variant="ghost" onClick={() => setSwitching(true)}>
-        Switch account / role
-      </Button>
-      <Button variant="danger" onClick={() => void logout()}>
-        Sign out
-      </Button>
-      {switching ? <RoleSwitcherSheet onClose={() => setSwitching(false)} /> : null}
-    </div>
+    </ConsoleMe>
   );
 }
 

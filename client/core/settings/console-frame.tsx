@@ -17,6 +17,8 @@ export interface ConsoleFrameProps<K extends string> {
   title: ReactNode;
   onMe: () => void;
   onBell: () => void;
+  /** What the role adds to the header after the bell (the agent's duty chip). */
+  actions?: ReactNode;
   tabs: readonly TabItem<K>[];
   tab: K;
   onTab: (tab: K) => void;
@@ -50,6 +52,7 @@ export function ConsoleFrame<K extends string>(props: ConsoleFrameProps<K>) {
                     <Icon name="user" decorative />
                   </button>
                   <NotificationBell onOpen={props.onBell} />
+                  {props.actions}
                 </>
               }
             >
@@ -98,30 +101,60 @@ export function ConsoleTile({
   );
 }
 
-/** "Me" of a console: what the role puts first, the way to settings, and the other roles. */
+/** One of Me's entries: a screen of the role's own, with a short mark when it needs the user. */
+export interface ConsoleMeEntry {
+  icon: IconName;
+  label: string;
+  note?: string | null;
+  onOpen: () => void;
+}
+
+function MeEntry({ icon, label, note, onOpen }: ConsoleMeEntry) {
+  return (
+    <li>
+      <button type="button" className="console-me-entry" onClick={onOpen}>
+        <Icon name={icon} decorative />
+        <span>{label}</span>
+        {note ? <span className="console-me-note">{note}</span> : null}
+        <span className="console-chevron" aria-hidden="true">
+          ›
+        </span>
+      </button>
+    </li>
+  );
+}
+
+/**
+ * "Me" of a console: what the role puts first, the role's entries, the way to settings, and the
+ * other roles; signing out only where the role offers it here.
+ */
 export function ConsoleMe({
   children,
+  entries = [],
   onSettings,
+  onSignOut,
 }: {
   children?: ReactNode;
+  entries?: readonly ConsoleMeEntry[];
   onSettings: () => void;
+  onSignOut?: () => void;
 }) {
   const [switching, setSwitching] = useState(false);
   return (
     <div className="console-me">
       {children}
       <ul className="console-me-list">
-        <li>
-          <button type="button" className="console-me-entry" onClick={onSettings}>
-            <Icon name="settings" decorative />
-            <span>Settings</span>
-            <span className="console-chevron" aria-hidden="true">
-              ›
-            </span>
-          </button>
-        </li>
+        {entries.map((entry) => (
+          <MeEntry key={entry.label} {...entry} />
+        ))}
+        <MeEntry icon="settings" label="Settings" onOpen={onSettings} />
       </ul>
       <Button onClick={() => setSwitching(true)}>Switch account / role</Button>
+      {onSignOut ? (
+        <Button variant="danger" onClick={onSignOut}>
+          Sign out
+        </Button>
+      ) : null}
       {switching ? <RoleSwitcherSheet onClose={() => setSwitching(false)} /> : null}
     </div>
   );
