@@ -1,15 +1,19 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
 import { invalidateKeys } from '../../core/api/query';
 import { useSubmissionKey } from '../../core/api/submission-key';
 import { formatMoney } from '../../core/formats/money';
-import { devicePosition } from '../../core/maps/device-position';
-import { GpsMapPicker } from '../../core/maps/gps-map-picker';
 import { DEFAULT_CENTRE, type LatLng } from '../../core/maps/map-geometry';
-import { KioskChooser } from '../../core/parcels/kiosk-chooser';
-import { CONDITIONS, sizeCodes, tierLabel } from '../../core/parcels/parcel-form-rules';
+import {
+  AreaChoice,
+  Declarations,
+  HandInBlock,
+  PackageFields,
+  SpeedChoice,
+  useKioskSearchPoint,
+} from '../../core/parcels/parcel-form-parts';
 import { ParcelPhotoTile } from '../../core/parcels/parcel-photo-tile';
 import {
   parcelKeys,
@@ -20,7 +24,6 @@ import {
 import { Button } from '../../core/widgets/button';
 import { EmptyText } from '../../core/widgets/empty-text';
 import { Field } from '../../core/widgets/field';
-import { SearchableChoice } from '../../core/widgets/searchable-choice';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
 import { FieldSelect } from '../../core/widgets/field-select';
@@ -44,9 +47,7 @@ import {
 } from './intl-rules';
 import './abroad.css';
 import { FormError } from '../../core/session/form-parts';
-import { NumberInput } from '../../core/widgets/number-input';
 
-export const KIOSK_FIX_TIMEOUT_MS = 4000;
 const FALLBACK = 'Something went wrong';
 
 /** The parcel that goes abroad: local delivery to the partner's processing centre, paid now. */
@@ -67,8 +68,6 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
   const [booking, setBooking] = useState(false);
   const [bookError, setBookError] = useState('');
   const [booked, setBooked] = useState<SendAbroadAnswer | null>(null);
-  const [devicePoint, setDevicePoint] = useState<LatLng | null>(null);
-  const askedDevice = useRef(false);
   const submission = useSubmissionKey();
 
   const set = (changes: Partial<SendAbroadValues>) => {
@@ -77,20 +76,7 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
       setQuote(null);
   };
 
-  // The kiosks around the device: its position is asked once, when drop-off is first chosen.
-  const wantDevice = v.mode === 'kiosk_dropoff';
-  useEffect(() => {
-    if (!wantDevice || askedDevice.current) return;
-    askedDevice.current = true;
-    let live = true;
-    void devicePosition(KIOSK_FIX_TIMEOUT_MS).then((fix) => {
-      if (live) setDevicePoint(fix ?? DEFAULT_CENTRE);
-    });
-    return () => {
-      live = false;
-      askedDevice.current = false;
-    };
-  }, [wantDevice]);
+  const devicePoint = useKioskSearchPoint(v.mode === 'kiosk_dropoff');
 
   if (options.isPending || areas.isPending || tiers.isPending) return <Spinner />;
   const countries = (options.data ?? []).filter((c) => c.sendAbroadAvailable);
@@ -228,27 +214,12 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
             onChange={(e) => set({ contents: e.target.value })}
           />
         </Field>
-        <Field label="Size">
-          <FieldSelect value={v.size} onChange={(size) => set({ size })}>
-            {sizeCodes(types.data).map((code) => (
-              <option key={code} value={code}>
-                {code}
-              </option>
-            ))}
-          </FieldSelect>
-        </Field>
-        <Field label="Weight (kg)">
-          <NumberInput kind="weight" value={v.weight} onText={(text) => set({ weight: text })} />
-        </Field>
-        <Field label="Special handling">
-          <FieldSelect value={v.condition} onChange={(condition) => set({ condition })}>
-            {CONDITIONS.map((c) => (
-              <option key={c.value} value={c.value}>
-                {c.label}
-              </option>
-            ))}
-          </FieldSelect>
-        </Field>
+        <PackageFields
+          values={v}
+          types={types.data}
+          conditionLabel="Special handling"
+          onChange={set}
+        />
         <ParcelPhotoTile
           url={photoUrl}
           onChange={setPhotoUrl}
@@ -259,104 +230,43 @@ export function SendAbroadForm({ onList }: { onList?: () => void }) {
       <section className="intl-section" aria-labelledby="abroad-location">
         <h3 id="abroad-location">Your location</h3>
         <Field label="Area">
-          <SearchableChoice
+          <AreaChoice
+            title="Your area"
             options={areaOptions}
             value={v.areaId}
             onChange={(areaId) => set({ areaId })}
-            title="Your area"
-            placeholder="Select area…"
-            searchPlaceholder="Search area, town or county…"
-            emptyText="No area matches that search"
           />
         </Field>
-        <div className="tw-parcel-choice" role="group" aria-label="How does it reach us?">
-          <p className="tw-field-label">How does it reach us?</p>
-          <button
-            type="button"
-            className="tw-parcel-option"
-            aria-pressed={v.mode === 'agent_pickup'}
-            onClick={() => set({ mode: 'agent_pickup', kioskId: '' })}
-          >
-            Agent picks up
-          </button>
-          <button
-            type="button"
-            className="tw-parcel-option"
-            aria-pressed={v.mode === 'kiosk_dropoff'}
-            onClick={() => set({ mode: 'kiosk_dropoff' })}
-          >
-            Drop at a kiosk
-          </button>
-        </div>
-        {v.mode === 'agent_pickup' ? (
-          <>
-            <Field label="Pickup address / directions (optional)">
-              <TextInput
-                value={v.pickupAddress}
-                placeholder="House, street, landmark…"
-                onChange={(e) => set({ pickupAddress: e.target.value })}
-              />
-            </Field>
-            <div className="tw-parcel-map">
-              <p className="tw-field-label">Pickup spot on the map</p>
-              <GpsMapPicker
-                pin={pin}
-                onChange={setPin}
-                centre={centre}
-                label="Pickup spot on the map"
-              />
-            </div>
-          </>
-        ) : (
-          <div>
-            <p className="tw-field-label">Nearby kiosks</p>
-            <KioskChooser
-              centre={devicePoint}
-              value={v.kioskId}
-              onChange={(kioskId, name) => {
-                set({ kioskId });
-                setKioskName(name);
-              }}
-              emptyText="No kiosks found near you — choose agent pickup instead."
-            />
-          </div>
-        )}
-        <div className="tw-parcel-speed" role="group" aria-label="Local delivery speed">
-          <p className="tw-field-label">Local delivery speed</p>
-          {(tiers.data ?? []).map((tier) => (
-            <button
-              key={tier.id}
-              type="button"
-              className="tw-parcel-option"
-              aria-pressed={v.tierId === tier.id}
-              onClick={() => set({ tierId: tier.id })}
-            >
-              {tierLabel(tier)}
-            </button>
-          ))}
-        </div>
+        <HandInBlock
+          mode={v.mode}
+          onMode={(mode) => set(mode === 'agent_pickup' ? { mode, kioskId: '' } : { mode })}
+          address={v.pickupAddress}
+          onAddress={(pickupAddress) => set({ pickupAddress })}
+          pin={pin}
+          onPin={setPin}
+          pickupCentre={centre}
+          kioskCentre={devicePoint}
+          kioskId={v.kioskId}
+          onKiosk={(kioskId, name) => {
+            set({ kioskId });
+            setKioskName(name);
+          }}
+        />
+        <SpeedChoice
+          label="Local delivery speed"
+          tiers={tiers.data}
+          value={v.tierId}
+          onChange={(tierId) => set({ tierId })}
+        />
       </section>
 
-      <section className="intl-section" aria-label="Declarations">
-        <label className="tw-parcel-check">
-          <input
-            type="checkbox"
-            checked={v.legal}
-            onChange={(e) => set({ legal: e.target.checked })}
-          />
-          I confirm the contents are legal to ship — no poisons, drugs, weapons, explosives or
-          corrosives.
-        </label>
-        <label className="tw-parcel-check">
-          <input
-            type="checkbox"
-            role="switch"
-            checked={v.batteries}
-            onChange={(e) => set({ batteries: e.target.checked })}
-          />
-          Contains batteries?
-        </label>
-      </section>
+      <Declarations
+        className="intl-section"
+        legalText="I confirm the contents are legal to ship — no poisons, drugs, weapons, explosives or corrosives."
+        legal={v.legal}
+        batteries={v.batteries}
+        onChange={set}
+      />
 
       <p className="tw-parcel-note">
         You pay the <strong>local delivery</strong> when you submit. The{' '}

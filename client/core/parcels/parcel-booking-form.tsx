@@ -1,5 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useApiClient } from '../api/api-context';
 import { errorMessage } from '../api/api-error';
 import { invalidateKeys, useCachedGet } from '../api/query';
@@ -8,19 +8,24 @@ import { formatMoney, toAmount } from '../formats/money';
 import { EMPTY_ID_CHECK, IdCheckBlock, type IdCheckValue } from '../identity/id-check';
 import { useIdentity } from '../identity/identity-api';
 import { IdentityStatusLine } from '../identity/identity-status-line';
-import { devicePosition } from '../maps/device-position';
-import { GpsMapPicker } from '../maps/gps-map-picker';
 import { DEFAULT_CENTRE, type LatLng } from '../maps/map-geometry';
 import { MapSpotPicker } from '../maps/map-spot-picker';
 import { Button } from '../widgets/button';
-import { Field, useFieldId } from '../widgets/field';
-import { SearchableChoice } from '../widgets/searchable-choice';
+import { Field } from '../widgets/field';
 import { TextInput } from '../widgets/text-input';
 import { KioskChooser } from './kiosk-chooser';
+import {
+  AreaChoice,
+  Declarations,
+  HandInBlock,
+  PackageFields,
+  ParcelChoice,
+  SpeedChoice,
+  useKioskSearchPoint,
+} from './parcel-form-parts';
 import { BookedScreen, PaymentWait } from './parcel-payment';
 import { ParcelPhotoTile } from './parcel-photo-tile';
 import {
-  CONDITIONS,
   PRICING_FIELDS,
   bookButtonLabel,
   bookingBody,
@@ -30,10 +35,8 @@ import {
   isStaffMode,
   quoteBody,
   quoteButton,
-  sizeCodes,
   startTier,
   startValues,
-  tierLabel,
   type FormMode,
   type IdentityGate,
   type ParcelDraft,
@@ -52,9 +55,7 @@ import {
   type ParcelQuote,
 } from './parcels-api';
 import './parcels.css';
-import { NumberInput } from '../widgets/number-input';
 
-export const KIOSK_FIX_TIMEOUT_MS = 4000;
 const FALLBACK = 'Something went wrong';
 
 export interface ParcelBookingFormProps {
@@ -114,8 +115,6 @@ export function ParcelBookingForm({
   const [booking_, setBookingBusy] = useState(false);
   const [bookError, setBookError] = useState('');
   const [partyValue, setPartyValue] = useState<IdCheckValue>(EMPTY_ID_CHECK);
-  const [devicePoint, setDevicePoint] = useState<LatLng | null>(null);
-  const askedDevice = useRef(false);
   const submission = useSubmissionKey();
   const v = draft.values;
 
@@ -149,20 +148,7 @@ export function ParcelBookingForm({
     ? { party: lookup ? party.data : null, partyValue }
     : { consumerStatus: identity.data?.status };
 
-  // The device position for the drop-off kiosks: asked once, the first time drop-off is chosen.
-  const wantDevice = !staff && v.originMode === 'kiosk_dropoff';
-  useEffect(() => {
-    if (!wantDevice || askedDevice.current) return;
-    askedDevice.current = true;
-    let live = true;
-    void devicePosition(KIOSK_FIX_TIMEOUT_MS).then((fix) => {
-      if (live) setDevicePoint(fix ?? DEFAULT_CENTRE);
-    });
-    return () => {
-      live = false;
-      askedDevice.current = false;
-    };
-  }, [wantDevice]);
+  const devicePoint = useKioskSearchPoint(!staff && v.originMode === 'kiosk_dropoff');
 
   if (areas.isPending || tiers.isPending) {
     return <p className="tw-parcel-note">Loading booking options…</p>;
@@ -264,102 +250,49 @@ export function ParcelBookingForm({
               </button>
             ) : null}
             <Field label="Area">
-              <SearchableChoice
+              <AreaChoice
+                title="Your area"
                 options={options}
                 value={v.originNeighborhoodId}
                 onChange={(id) => set({ originNeighborhoodId: id })}
-                title="Your area"
-                placeholder="Select area…"
-                searchPlaceholder="Search area, town or county…"
-                emptyText="No area matches that search"
               />
             </Field>
           </>
         )}
         {!staff ? (
-          <>
-            <Choice
-              label="How does it reach us?"
-              value={v.originMode}
-              options={[
-                { value: 'agent_pickup', label: 'Agent picks up' },
-                { value: 'kiosk_dropoff', label: 'Drop at a kiosk' },
-              ]}
-              onChange={(originMode) =>
-                set(
-                  originMode === 'agent_pickup'
-                    ? { originMode, originKioskId: '' }
-                    : { originMode },
-                )
-              }
-            />
-            {v.originMode === 'agent_pickup' ? (
-              <>
-                <Field label="Pickup address / directions (optional)">
-                  <TextInput
-                    value={v.originAddress}
-                    placeholder="House, street, landmark…"
-                    onChange={(e) => set({ originAddress: e.target.value })}
-                  />
-                </Field>
-                <div className="tw-parcel-map">
-                  <p className="tw-field-label">Pickup spot on the map</p>
-                  <GpsMapPicker
-                    pin={draft.originPin}
-                    onChange={(originPin) => setDraft((d) => ({ ...d, originPin }))}
-                    centre={pickupCentre}
-                    label="Pickup spot on the map"
-                  />
-                </div>
-              </>
-            ) : (
-              <div>
-                <p className="tw-field-label">Nearby kiosks</p>
-                <KioskChooser
-                  centre={devicePoint}
-                  value={v.originKioskId}
-                  onChange={(originKioskId) => set({ originKioskId })}
-                  emptyText="No kiosks found near you — choose agent pickup instead."
-                />
-              </div>
-            )}
-          </>
+          <HandInBlock
+            mode={v.originMode}
+            onMode={(originMode) =>
+              set(
+                originMode === 'agent_pickup' ? { originMode, originKioskId: '' } : { originMode },
+              )
+            }
+            address={v.originAddress}
+            onAddress={(originAddress) => set({ originAddress })}
+            pin={draft.originPin}
+            onPin={(originPin) => setDraft((d) => ({ ...d, originPin }))}
+            pickupCentre={pickupCentre}
+            kioskCentre={devicePoint}
+            kioskId={v.originKioskId}
+            onKiosk={(originKioskId) => set({ originKioskId })}
+          />
         ) : null}
-        <div className="tw-parcel-speed" role="group" aria-label="Speed">
-          <p className="tw-field-label">Speed</p>
-          {(tierList ?? []).map((tier) => (
-            <button
-              key={tier.id}
-              type="button"
-              className="tw-parcel-option"
-              aria-pressed={v.serviceTierId === tier.id}
-              onClick={() => set({ serviceTierId: tier.id })}
-            >
-              {tierLabel(tier)}
-            </button>
-          ))}
-        </div>
+        <SpeedChoice
+          label="Speed"
+          tiers={tierList}
+          value={v.serviceTierId}
+          onChange={(serviceTierId) => set({ serviceTierId })}
+        />
       </section>
 
       <section aria-labelledby="parcel-package">
         <h3 id="parcel-package">Package</h3>
-        <Field label="Size">
-          <Select
-            value={v.size}
-            options={sizeCodes(types.data).map((code) => ({ value: code, label: code }))}
-            onChange={(size) => set({ size })}
-          />
-        </Field>
-        <Field label="Weight (kg)">
-          <NumberInput kind="weight" value={v.weight} onText={(text) => set({ weight: text })} />
-        </Field>
-        <Field label="Contents (special handling)">
-          <Select
-            value={v.condition}
-            options={CONDITIONS}
-            onChange={(condition) => set({ condition })}
-          />
-        </Field>
+        <PackageFields
+          values={v}
+          types={types.data}
+          conditionLabel="Contents (special handling)"
+          onChange={set}
+        />
         <Field label="Describe what it looks like, or add a photo">
           <TextInput
             value={v.description}
@@ -421,17 +354,14 @@ export function ParcelBookingForm({
           />
         </Field>
         <Field label="Their area">
-          <SearchableChoice
+          <AreaChoice
+            title="Their area"
             options={options}
             value={v.destNeighborhoodId}
             onChange={(id) => set({ destNeighborhoodId: id, destKioskId: '' }, { destPin: null })}
-            title="Their area"
-            placeholder="Select area…"
-            searchPlaceholder="Search area, town or county…"
-            emptyText="No area matches that search"
           />
         </Field>
-        <Choice
+        <ParcelChoice
           label="How should it reach them?"
           value={v.destMode}
           options={[
@@ -481,25 +411,12 @@ export function ParcelBookingForm({
         )}
       </section>
 
-      <section aria-label="Declarations">
-        <label className="tw-parcel-check">
-          <input
-            type="checkbox"
-            checked={v.legal}
-            onChange={(e) => set({ legal: e.target.checked })}
-          />
-          I confirm the contents are legal — no poisons, drugs, weapons, explosives or corrosives.
-        </label>
-        <label className="tw-parcel-check">
-          <input
-            type="checkbox"
-            role="switch"
-            checked={v.batteries}
-            onChange={(e) => set({ batteries: e.target.checked })}
-          />
-          Contains batteries?
-        </label>
-      </section>
+      <Declarations
+        legalText="I confirm the contents are legal — no poisons, drugs, weapons, explosives or corrosives."
+        legal={v.legal}
+        batteries={v.batteries}
+        onChange={set}
+      />
 
       {identityMissing ? (
         <section className="tw-parcel-identity" aria-label="Identity">
@@ -561,59 +478,5 @@ export function ParcelBookingForm({
         </>
       )}
     </div>
-  );
-}
-
-function Choice<V extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: V;
-  options: ReadonlyArray<{ value: V; label: string }>;
-  onChange: (value: V) => void;
-}) {
-  return (
-    <div className="tw-parcel-choice" role="group" aria-label={label}>
-      <p className="tw-field-label">{label}</p>
-      {options.map((option) => (
-        <button
-          key={option.value}
-          type="button"
-          className="tw-parcel-option"
-          aria-pressed={value === option.value}
-          onClick={() => onChange(option.value)}
-        >
-          {option.label}
-        </button>
-      ))}
-    </div>
-  );
-}
-
-function Select({
-  value,
-  options,
-  onChange,
-}: {
-  value: string;
-  options: ReadonlyArray<{ value: string; label: string }>;
-  onChange: (value: string) => void;
-}) {
-  return (
-    <select
-      id={useFieldId()}
-      className="tw-input"
-      value={value}
-      onChange={(e) => onChange(e.target.value)}
-    >
-      {options.map((o) => (
-        <option key={o.value} value={o.value}>
-          {o.label}
-        </option>
-      ))}
-    </select>
   );
 }
