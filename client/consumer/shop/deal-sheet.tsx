@@ -67,14 +67,9 @@ export interface DealSheetProps {
 export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProps) {
   const api = useApiClient();
   const { price } = useCurrency();
-  const [claimed, setClaimed] = useState(false);
-  const [picking, setPicking] = useState(false);
-  const [ordering, setOrdering] = useState(false);
-  const [inviting, setInviting] = useState(false);
+  const taking = useDealTaking(deal, onTrack);
   const [cause, setCause] = useState(false);
   const image = api.resolveMediaUrl(deal.imageUrl);
-  const d = dealDiscount(deal);
-  const points = dealPoints(deal);
   const ways = fulfilmentOf(deal);
   return (
     <Sheet
@@ -88,14 +83,7 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
       </div>
       <p>
         <strong className="shop-price">{price(deal.dealPrice)}</strong>
-        {d > 0 ? (
-          <>
-            {' '}
-            <s className="tw-small">{price(deal.originalPrice)}</s>{' '}
-            <span className="shop-chip is-discount">-{d}%</span>
-          </>
-        ) : null}
-        {points > 0 ? <span className="shop-chip is-points">+{points} pts</span> : null}
+        <DealSaving deal={deal} />
       </p>
       <div className="shop-chips">
         {deal.dealPartner?.name ? <span className="shop-chip">{deal.dealPartner.name}</span> : null}
@@ -115,12 +103,12 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
       <p>{fulfilmentText(deal)}</p>
       <div className="shop-footer">
         {ways.claim ? (
-          <Button disabled={claimed} onClick={() => setPicking(true)}>
-            {claimed ? 'Claimed — collect at your retailer' : 'Claim deal'}
+          <Button disabled={taking.claimed} onClick={() => taking.open('claim')}>
+            {taking.claimed ? 'Claimed — collect at your retailer' : 'Claim deal'}
           </Button>
         ) : null}
         {ways.delivery ? (
-          <Button variant={ways.claim ? 'ghost' : 'primary'} onClick={() => setOrdering(true)}>
+          <Button variant={ways.claim ? 'ghost' : 'primary'} onClick={() => taking.open('order')}>
             Order for delivery
           </Button>
         ) : null}
@@ -128,7 +116,7 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
           variant="ghost"
           icon="users"
           title="Invite a friend to this deal"
-          onClick={() => setInviting(true)}
+          onClick={() => taking.open('invite')}
         >
           Invite
         </Button>
@@ -142,32 +130,59 @@ export function DealSheet({ deal, onClose, onBrowseAll, onTrack }: DealSheetProp
           Close
         </Button>
       </div>
-      {picking ? (
-        <RetailerPicker
-          deal={deal}
-          onClose={() => setPicking(false)}
-          onClaimed={() => {
-            setClaimed(true);
-            setPicking(false);
-          }}
-        />
-      ) : null}
-      {ordering ? (
-        <DealDeliverySheet deal={deal} onClose={() => setOrdering(false)} onTrack={onTrack} />
-      ) : null}
-      {inviting ? (
-        <InviteSheet
-          type="deal"
-          refId={deal.id}
-          title={deal.title}
-          onClose={() => setInviting(false)}
-        />
-      ) : null}
+      {taking.sheet}
       {cause && deal.cause ? (
         <CauseSheet causeId={deal.cause.id} onClose={() => setCause(false)} />
       ) : null}
     </Sheet>
   );
+}
+
+/** The price's saving and the points a deal earns, after its price. */
+export function DealSaving({ deal }: { deal: Deal }) {
+  const { price } = useCurrency();
+  const d = dealDiscount(deal);
+  const points = dealPoints(deal);
+  return (
+    <>
+      {d > 0 ? (
+        <>
+          {' '}
+          <s className="tw-small">{price(deal.originalPrice)}</s>{' '}
+          <span className="shop-chip is-discount">-{d}%</span>
+        </>
+      ) : null}
+      {points > 0 ? <span className="shop-chip is-points">+{points} pts</span> : null}
+    </>
+  );
+}
+
+type TakingSheet = 'claim' | 'order' | 'invite';
+
+/**
+ * The ways to take a deal that open a sheet: claiming it at a retailer, ordering it for delivery
+ * and inviting a friend. `sheet` is the open one, for the caller to place.
+ */
+export function useDealTaking(deal: Deal, onTrack?: () => void) {
+  const [claimed, setClaimed] = useState(false);
+  const [open, setOpen] = useState<TakingSheet | null>(null);
+  const close = () => setOpen(null);
+  const sheet =
+    open === 'claim' ? (
+      <RetailerPicker
+        deal={deal}
+        onClose={close}
+        onClaimed={() => {
+          setClaimed(true);
+          close();
+        }}
+      />
+    ) : open === 'order' ? (
+      <DealDeliverySheet deal={deal} onClose={close} onTrack={onTrack} />
+    ) : open === 'invite' ? (
+      <InviteSheet type="deal" refId={deal.id} title={deal.title} onClose={close} />
+    ) : null;
+  return { claimed, open: setOpen, sheet };
 }
 
 type PickWay = 'nearby' | 'code' | 'scan';

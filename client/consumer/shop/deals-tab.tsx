@@ -15,9 +15,8 @@ import { useCart } from '../cart/cart-context';
 import { minimumOf } from '../cart/cart-rules';
 import { useConsumerNavigation } from '../consumer-navigation';
 import type { DealsFilter } from '../consumer-places';
-import { InviteSheet } from '../invite-sheet';
-import { DealDeliverySheet, RetailerPicker } from './deal-sheet';
-import { dealDiscount, dealPoints, fulfilmentOf, type Deal } from './deal-rules';
+import { DealSaving, useDealTaking } from './deal-sheet';
+import { fulfilmentOf, type Deal } from './deal-rules';
 import { ProductSheet, Stepper } from './product-sheet';
 import { productShare } from '../chat/chat-rules';
 import { useShareIntoChats } from '../chat/share-into-chats';
@@ -209,13 +208,8 @@ export function ProductRow({
 export function DealCard({ deal, onOpen }: { deal: Deal; onOpen?: () => void }) {
   const api = useApiClient();
   const { price } = useCurrency();
-  const [claimed, setClaimed] = useState(false);
-  const [picking, setPicking] = useState(false);
-  const [ordering, setOrdering] = useState(false);
-  const [inviting, setInviting] = useState(false);
+  const taking = useDealTaking(deal);
   const image = api.resolveMediaUrl(deal.imageUrl);
-  const d = dealDiscount(deal);
-  const points = dealPoints(deal);
   const ways = fulfilmentOf(deal);
   return (
     <li className="shop-deal-card">
@@ -228,14 +222,7 @@ export function DealCard({ deal, onOpen }: { deal: Deal; onOpen?: () => void }) 
           <span className="tw-small">{deal.dealPartner?.name ?? deal.category?.name ?? ''}</span>
           <span>
             <span className="shop-price">{price(deal.dealPrice)}</span>
-            {d > 0 ? (
-              <>
-                {' '}
-                <s className="tw-small">{price(deal.originalPrice)}</s>{' '}
-                <span className="shop-chip is-discount">-{d}%</span>
-              </>
-            ) : null}
-            {points > 0 ? <span className="shop-chip is-points">+{points} pts</span> : null}
+            <DealSaving deal={deal} />
           </span>
           {deal.cause ? (
             <span
@@ -249,12 +236,12 @@ export function DealCard({ deal, onOpen }: { deal: Deal; onOpen?: () => void }) 
       </button>
       <div className="shop-deal-actions">
         {ways.claim ? (
-          <Button variant="ghost" disabled={claimed} onClick={() => setPicking(true)}>
-            {claimed ? 'Claimed — collect at your retailer' : 'Claim deal'}
+          <Button variant="ghost" disabled={taking.claimed} onClick={() => taking.open('claim')}>
+            {taking.claimed ? 'Claimed — collect at your retailer' : 'Claim deal'}
           </Button>
         ) : null}
         {ways.delivery ? (
-          <Button variant="ghost" onClick={() => setOrdering(true)}>
+          <Button variant="ghost" onClick={() => taking.open('order')}>
             Order delivery
           </Button>
         ) : null}
@@ -263,31 +250,13 @@ export function DealCard({ deal, onOpen }: { deal: Deal; onOpen?: () => void }) 
           className="tw-share-button"
           title="Invite a friend to this deal"
           aria-label="Invite a friend to this deal"
-          onClick={() => setInviting(true)}
+          onClick={() => taking.open('invite')}
         >
           <Icon name="users" decorative />
         </button>
         <ShareButton target={{ kind: 'deal', name: deal.title, id: deal.id }} compact />
       </div>
-      {picking ? (
-        <RetailerPicker
-          deal={deal}
-          onClose={() => setPicking(false)}
-          onClaimed={() => {
-            setClaimed(true);
-            setPicking(false);
-          }}
-        />
-      ) : null}
-      {ordering ? <DealDeliverySheet deal={deal} onClose={() => setOrdering(false)} /> : null}
-      {inviting ? (
-        <InviteSheet
-          type="deal"
-          refId={deal.id}
-          title={deal.title}
-          onClose={() => setInviting(false)}
-        />
-      ) : null}
+      {taking.sheet}
     </li>
   );
 }
