@@ -36,6 +36,8 @@ export interface ConsumerNavigation {
   /** The service whose booking sheet is open (opened from search). */
   service: string | null;
   searchOpen: boolean;
+  /** The outlet whose chat the chats view opens on its Outlets tab (from "Chat with outlet"). */
+  outletChat: string | null;
   openTab: (tab: ConsumerTab) => void;
   openSub: (sub: ConsumerSubView) => void;
   openDeals: (filter: DealsFilter, search?: string) => void;
@@ -44,6 +46,8 @@ export interface ConsumerNavigation {
   openViewer: (viewer: OpenViewer | null) => void;
   openService: (id: string | null) => void;
   setSearchOpen: (open: boolean) => void;
+  /** Opens the chats on the outlet's conversation; null once the chats view has taken it. */
+  openOutletChat: (kioskId: string | null) => void;
   go: (place: ConsumerPlace) => void;
   back: () => boolean;
 }
@@ -71,6 +75,7 @@ export function ConsumerNavigationProvider({
   const [viewer, openViewer] = useState<OpenViewer | null>(null);
   const [service, openService] = useState<string | null>(null);
   const [searchOpen, setSearchOpen] = useState(false);
+  const [outletChat, setOutletChat] = useState<string | null>(null);
 
   const openTab = useCallback(
     (next: ConsumerTab) => {
@@ -92,6 +97,13 @@ export function ConsumerNavigationProvider({
     (outletId: string | null, search = '') => {
       setShop({ outletId, search });
       setSub('shop');
+    },
+    [setSub],
+  );
+  const openOutletChat = useCallback(
+    (kioskId: string | null) => {
+      setOutletChat(kioskId);
+      if (kioskId) setSub('chats');
     },
     [setSub],
   );
@@ -119,6 +131,7 @@ export function ConsumerNavigationProvider({
       viewer,
       service,
       searchOpen,
+      outletChat,
       openTab,
       openSub,
       openDeals,
@@ -127,6 +140,7 @@ export function ConsumerNavigationProvider({
       openViewer,
       openService,
       setSearchOpen,
+      openOutletChat,
       go,
       back,
     }),
@@ -141,15 +155,22 @@ export function ConsumerNavigationProvider({
       viewer,
       service,
       searchOpen,
+      outletChat,
       openTab,
       openSub,
       openDeals,
       openShop,
+      openOutletChat,
       go,
       back,
     ],
   );
   return <NavigationContext.Provider value={value}>{children}</NavigationContext.Provider>;
+}
+
+/** The navigation where a view may also be shown outside the consumer frame. */
+export function useConsumerNavigationIfAny(): ConsumerNavigation | null {
+  return useContext(NavigationContext);
 }
 
 export function useConsumerNavigation(): ConsumerNavigation {

@@ -1,12 +1,16 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
 import { readText, writeText } from '../../core/startup/stores';
 import { formatDate } from '../../core/formats/date-time';
 import { OutletChatsList } from '../../core/notifications/outlet-chats-list';
 import { TeamChatThread } from '../../core/notifications/team-chat-thread';
-import type { TeamConversation } from '../../core/notifications/team-chat-api';
+import {
+  openShopConversation,
+  type TeamConversation,
+} from '../../core/notifications/team-chat-api';
+import { PhoneInput } from '../../core/formats/phone-input';
 import { FormError } from '../../core/session/form-parts';
 import { Avatar } from '../../core/widgets/avatar';
 import { Button } from '../../core/widgets/button';
@@ -23,7 +27,11 @@ import {
   type ConversationRow,
   type LookupAnswer,
 } from './chat-api';
-import { firstName, megabytes, relativeTime, storageBar } from './chat-rules';
+import { useCart } from '../cart/cart-context';
+import { lineFromProductCard } from '../cart/cart-rules';
+import { useConsumerNavigationIfAny } from '../consumer-navigation';
+import { firstName, megabytes, relativeTime, storageBar, timerShortLabel } from './chat-rules';
+import { DisappearingSheet, StorageSheet } from './chat-sheets';
 import { ConversationScreen, useConversationPreview } from './conversation-screen';
 import { DriveTab } from './drive-tab';
 import { GroupScreen, GroupsTab } from './groups-tab';
@@ -37,8 +45,12 @@ const NOTICE =
 
 /** The chats home: personal chats, outlet chats, groups and the drive. */
 export function ChatsView() {
+  const api = useApiClient();
+  const cart = useCart();
+  const nav = useConsumerNavigationIfAny();
   const { userId, keys, loading } = useChatKeys();
-  const [tab, setTab] = useState<ChatsTabName>('chats');
+  const outletChat = nav?.outletChat ?? null;
+  const [tab, setTab] = useState<ChatsTabName>(outletChat ? 'outlets' : 'chats');
   const [open, setOpen] = useState<
     | { kind: 'chat'; row: ConversationRow }
     | { kind: 'group'; id: string }
@@ -47,6 +59,18 @@ export function ChatsView() {
   >(null);
   const noticeKey = `tw_chat_web_notice_${userId}`;
   const [noticeGone, setNoticeGone] = useState(() => readText('persistent', noticeKey) === '1');
+
+  // Opened from "Chat with outlet": that outlet's conversation on the Outlets tab.
+  const takeOutletChat = nav?.openOutletChat;
+  useEffect(() => {
+    if (!outletChat) return;
+    takeOutletChat?.(null);
+    setTab('outlets');
+    openShopConversation(api, outletChat).then(
+      (conversation) => setOpen({ kind: 'team', conversation }),
+      () => {},
+    );
+  }, [api, outletChat, takeOutletChat]);
 
   if (loading) return <Spinner />;
   if (!keys) {
@@ -67,7 +91,20 @@ export function ChatsView() {
     );
   }
   if (open?.kind === 'team') {
-    return <TeamChatThread conversation={open.conversation} onBack={() => setOpen(null)} />;
+    const kioskId = open.conversation.kiosk?.id;
+    return (
+      <TeamChatThread
+        conversation={open.conversation}
+        onBack={() => setOpen(null)}
+        onAddProduct={(card) => cart.add(lineFromProductCard(card))}
+        onRestart={
+          kioskId
+            ? async () =>
+                setOpen({ kind: 'team', conversation: await openShopConversation(api, kioskId) })
+            : undefined
+        }
+      />
+    );
   }
   return (
     <div className="chat-home">
@@ -114,31 +151,56 @@ export function ChatsView() {
 function StorageCard() {
   const api = useApiClient();
   const status = useQuery({ queryKey: chatKeys.status, queryFn: () => chatApi.status(api) });
+  const [open, setOpen] = useState(false);
   if (!status.data) return null;
   const s = status.data;
   const bar = storageBar(s.usedBytes, s.storageLimitBytes);
   return (
-    <div className="chat-storage">
-      <strong>End-to-end encrypted chats</strong>
-      <span>
-        {megabytes(s.usedBytes)} / {s.freeMb + s.extraMb} MB
-      </span>
-      <div
-        className={bar.warning ? 'chat-bar chat-bar-warning' : 'chat-bar'}
-        role="progressbar"
-        aria-valuenow={bar.percent}
-        aria-valuemin={0}
-        aria-valuemax={100}
-        aria-label="Chat storage used"
-      >
-        <span style={{ width: `${bar.percent}%` }} />
-      </div>
-      <span className="chat-muted">
-        {s.subscription
-          ? `${s.subscription.plan.name} (+${s.subscription.plan.extraMb} MB) · renews by ${formatDate(s.subscription.expiresAt)}`
-          : `Files up to ${s.mediaMaxMb} MB`}
-      </span>
-    </div>
+    <>
+      <button type="button" className="chat-storage" onClick={() => setOpen(true)}>
+        <strong>End-to-end encrypted chats</strong>
+        <span>
+          {megabytes(s.usedBytes)} / {s.freeMb + s.extraMb} MB
+        </span>
+        <div
+          className={bar.warning ? 'chat-bar chat-bar-warning' : 'chat-bar'}
+          role="progressbar"
+          aria-valuenow={bar.percent}
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-label="Chat storage used"
+        >
+          <span style={{ width: `${bar.percent}%` }} />
+        </div>
+        <span className="chat-muted">
+          {s.subscription
+            ? `${s.subscription.plan.name} (+${s.subscription.plan.extraMb} MB) · renews by ${formatDate(s.subscription.expiresAt)}`
+            : `Files up to ${s.mediaMaxMb} MB · tap for more storage`}
+        </span>
+      </button>
+      {open ? <StorageSheet onClose={() => setOpen(false)} /> : null}
+    </>
+  );
+}
+
+/** The row that opens the default timer of personal chats. */
+function DefaultTimerRow() {
+  const api = useApiClient();
+  const [open, setOpen] = useState(false);
+  const settings = useQuery({
+    queryKey: chatKeys.autoDelete(),
+    queryFn: () => chatApi.autoDelete(api),
+  });
+  const hours = settings.data?.defaultHours ?? 0;
+  return (
+    <>
+      <button type="button" className="chat-row" onClick={() => setOpen(true)}>
+        <span className="chat-row-main">Disappearing messages</span>
+        <span className="chat-muted">{hours > 0 ? timerShortLabel(hours) : 'Off'}</span>
+        <span aria-hidden>›</span>
+      </button>
+      {open ? <DisappearingSheet onClose={() => setOpen(false)} /> : null}
+    </>
   );
 }
 
@@ -161,6 +223,7 @@ function ChatsTab({ userId, onOpen }: { userId: string; onOpen: (row: Conversati
   return (
     <>
       <StorageCard />
+      <DefaultTimerRow />
       <Button icon="chat" onClick={() => setStarting(true)}>
         New chat
       </Button>
@@ -258,6 +321,7 @@ export function useLookup() {
         value={mode}
         onChange={(m) => {
           setMode(m);
+          setQ('');
           setAnswer(null);
         }}
         options={[
@@ -265,16 +329,25 @@ export function useLookup() {
           { value: 'username', label: '@ Username' },
         ]}
       />
-      <TextInput
-        aria-label={mode === 'phone' ? 'Phone number' : 'Username'}
-        type={mode === 'phone' ? 'tel' : 'text'}
-        placeholder={mode === 'phone' ? '0712 345 678' : '@wanjiru'}
-        value={q}
-        onChange={(e) => setQ(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') void find();
-        }}
-      />
+      {mode === 'phone' ? (
+        <div
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') void find();
+          }}
+        >
+          <PhoneInput aria-label="Phone number" value={q} onChange={setQ} />
+        </div>
+      ) : (
+        <TextInput
+          aria-label="Username"
+          placeholder="@wanjiru"
+          value={q}
+          onChange={(e) => setQ(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') void find();
+          }}
+        />
+      )}
       <FormError message={error} />
     </>
   );

@@ -2,12 +2,12 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useRef, useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
+import { PhoneInput } from '../../core/formats/phone-input';
 import { saveFile } from '../../core/payments/file-saving';
 import { FormError } from '../../core/session/form-parts';
 import { Button } from '../../core/widgets/button';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
-import { TextInput } from '../../core/widgets/text-input';
 import { chatApi, chatKeys, type DriveFile } from './chat-api';
 import { isBlockedName, megabytes, safeFileName } from './chat-rules';
 
@@ -185,10 +185,8 @@ function ShareFileSheet({
         Drive. If they're not on Tawindo, they'll be invited by SMS (it mentions your username and
         the last 3 digits of your number) and must sign up with that phone number to view it.
       </p>
-      <label>
-        Their phone number
-        <TextInput type="tel" value={phone} onChange={(e) => setPhone(e.target.value)} />
-      </label>
+      <label htmlFor="chat-share-phone">Their phone number</label>
+      <PhoneInput id="chat-share-phone" value={phone} onChange={setPhone} />
       <FormError message={error} />
       {done ? <p>{done}</p> : null}
       <Button busy={busy} busyText="Sharing…" disabled={!phone.trim()} onClick={() => void share()}>

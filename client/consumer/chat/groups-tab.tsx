@@ -1,11 +1,16 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
 import { errorMessage } from '../../core/api/api-error';
-import { ChatContext, type GroupKey } from '../../core/chat/chat-context';
+import {
+  ChatContext,
+  newGroupKey,
+  wrapGroupKey,
+  type GroupKey,
+} from '../../core/chat/chat-context';
 import { currentKey, sealJson } from '../../core/chat/chat-crypto';
 import { userKeys, type ChatKeys } from '../../core/chat/chat-keys';
-import { formatDate, formatTime } from '../../core/formats/date-time';
+import { formatDate } from '../../core/formats/date-time';
 import { FormError } from '../../core/session/form-parts';
 import { Button } from '../../core/widgets/button';
 import { EmptyText } from '../../core/widgets/empty-text';
@@ -14,14 +19,12 @@ import { SearchBox } from '../../core/widgets/search-box';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { TextInput } from '../../core/widgets/text-input';
-import { newGroupKey, wrapGroupKey } from '../../core/chat/chat-context';
 import { chatApi, chatKeys, LIST_POLL_MS, OPEN_CHAT_POLL_MS, type GroupMessage } from './chat-api';
-import { fileRefusal, firstName, relativeTime, type ChatPayload } from './chat-rules';
+import { relativeTime } from './chat-rules';
 import { handOnGroupKey, openGroupKey, openGroupPayload, sendGroup } from './chat-send';
+import { memberCount, MembersSheet } from './chat-sheets';
+import { ChatThread, useOpenedMessages, type ThreadActions } from './chat-thread';
 import { useLookup } from './chats-view';
-import { MessageActions, PayloadView } from './conversation-screen';
-
-const members = (n: number) => `${n} ${n === 1 ? 'member' : 'members'}`;
 
 export function GroupsTab({
   keys,
@@ -78,7 +81,7 @@ export function GroupsTab({
                   <strong>{g.name}</strong>
                   <span className="chat-muted">
                     {g.invitedBy ? `${g.invitedBy} invited you` : 'You were invited'} ·{' '}
-                    {members(g.memberCount)}
+                    {memberCount(g.memberCount)}
                   </span>
                 </span>
                 <Button className="chat-send-small" onClick={() => void respond(g.id, true)}>
@@ -107,7 +110,7 @@ export function GroupsTab({
               <button type="button" className="chat-row" onClick={() => onOpen(g.id)}>
                 <span className="chat-row-main">
                   <strong>{g.name}</strong>
-                  <span className="chat-muted">{members(g.memberCount)}</span>
+                  <span className="chat-muted">{memberCount(g.memberCount)}</span>
                 </span>
                 <span className="chat-row-side">
                   <span className="chat-muted">
@@ -225,16 +228,10 @@ export function GroupScreen({
     [userId, keys],
   );
   const [groupKey, setGroupKey] = useState<GroupKey | null>(null);
-  const [opened, setOpened] = useState<Record<string, ChatPayload | null>>({});
-  const [text, setText] = useState('');
   const [error, setError] = useState('');
-  const [sending, setSending] = useState(false);
-  const [replyTo, setReplyTo] = useState<GroupMessage | null>(null);
-  const [editing, setEditing] = useState<GroupMessage | null>(null);
-  const [acting, setActing] = useState<GroupMessage | null>(null);
   const [leaving, setLeaving] = useState(false);
   const [inviting, setInviting] = useState(false);
-  const fileInput = useRef<HTMLInputElement>(null);
+  const [showMembers, setShowMembers] = useState(false);
 
   // The key, and handing it on to my current key and members' new keys.
   useEffect(() => {
@@ -252,77 +249,34 @@ export function GroupScreen({
   }, [api, context, group.data]);
 
   const list = useMemo(() => messages.data ?? [], [messages.data]);
-  useEffect(() => {
-    if (!groupKey) return;
-    let live = true;
-    void (async () => {
-      const next: Record<string, ChatPayload | null> = {};
-      for (const m of list) {
-        if (!m.deletedAt) next[`${m.id}|${m.ciphertext}`] = await openGroupPayload(groupKey, m);
-      }
-      if (live) setOpened(next);
-    })();
-    return () => {
-      live = false;
-    };
-  }, [groupKey, list]);
+  const opener = useMemo(
+    () =>
+      groupKey
+        ? async (m: GroupMessage) => ({
+            payload: await openGroupPayload(groupKey, m),
+            key: groupKey.key,
+          })
+        : null,
+    [groupKey],
+  );
+  const opened = useOpenedMessages(opener, list);
 
-  const count = list.length;
-  useEffect(() => {
-    if (count > 0) chatApi.groupRead(api, groupId).catch(() => {});
-  }, [api, groupId, count]);
-
-  const reload = () => {
-    void queryClient.invalidateQueries({ queryKey: chatKeys.groupMessages(groupId) });
-    void queryClient.invalidateQueries({ queryKey: chatKeys.status });
-  };
-  const payloadOf = (m: GroupMessage) => opened[`${m.id}|${m.ciphertext}`] ?? null;
-
-  const send = async () => {
-    const trimmed = text.trim();
-    if (!trimmed || !groupKey) return;
-    setSending(true);
-    setError('');
-    try {
-      if (editing) {
-        await chatApi.patchGroupMessage(api, groupId, editing.id, {
-          ...(await sealJson(groupKey.key, { t: 'text', text: trimmed })),
-        });
-        setEditing(null);
-      } else {
-        await sendGroup(
-          api,
-          groupId,
-          groupKey,
-          { t: 'text', text: trimmed },
-          { replyToId: replyTo?.id },
-        );
-        setReplyTo(null);
-      }
-      setText('');
-      reload();
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setSending(false);
-    }
-  };
-
-  const sendFile = async (file: File) => {
-    if (!groupKey) return;
-    const refusal = fileRefusal(file, status.data);
-    if (refusal) return setError(refusal);
-    setSending(true);
-    setError('');
-    try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      await sendGroup(api, groupId, groupKey, { bytes, name: file.name, mime: file.type });
-      reload();
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setSending(false);
-    }
+  const actions: ThreadActions<GroupMessage> = {
+    ready: groupKey !== null,
+    send: (payload, replyTo) =>
+      sendGroup(api, groupId, groupKey as GroupKey, payload, { replyToId: replyTo?.id }),
+    sendFile: (file, onProgress) =>
+      sendGroup(api, groupId, groupKey as GroupKey, file, { onProgress }),
+    edit: async (message, text) =>
+      chatApi.patchGroupMessage(api, groupId, message.id, {
+        ...(await sealJson((groupKey as GroupKey).key, { t: 'text', text })),
+      }),
+    remove: (message, scope) => chatApi.deleteGroupMessage(api, groupId, message.id, scope),
+    markRead: () => chatApi.groupRead(api, groupId),
+    reload: () => {
+      void queryClient.invalidateQueries({ queryKey: chatKeys.groupMessages(groupId) });
+      void queryClient.invalidateQueries({ queryKey: chatKeys.status });
+    },
   };
 
   const leave = async () => {
@@ -347,7 +301,11 @@ export function GroupScreen({
   const g = group.data;
   return (
     <Screen
-      title={g.name}
+      title={
+        <button type="button" className="chat-title-button" onClick={() => setShowMembers(true)}>
+          {g.name}
+        </button>
+      }
       onBack={onBack}
       right={
         <>
@@ -360,153 +318,27 @@ export function GroupScreen({
         </>
       }
     >
-      <p className="chat-muted">{members(g.memberCount)} · 🔒 encrypted</p>
+      <p className="chat-muted">{memberCount(g.memberCount)} · 🔒 encrypted</p>
       {!groupKey ? (
         <p className="chat-notice">
           This device has not been given the group's key yet. Any member who has the group open will
           hand it over automatically — ask one of them to open it if this stays.
         </p>
       ) : null}
-      <ol className="chat-messages" aria-label="Messages">
-        {list.length === 0 && !messages.isPending ? (
-          <li>
-            <EmptyText>No messages yet — say hi to the group.</EmptyText>
-          </li>
-        ) : null}
-        {list.map((m) => {
-          const mine = m.senderId === userId;
-          const payload = payloadOf(m);
-          const quoted = m.replyToId ? list.find((q) => q.id === m.replyToId) : undefined;
-          return (
-            <li
-              key={m.id}
-              className={mine ? 'chat-bubble chat-mine' : 'chat-bubble'}
-              onContextMenu={(e) => {
-                if (m.deletedAt) return;
-                e.preventDefault();
-                setActing(m);
-              }}
-            >
-              {!mine ? <strong>{firstName(m.senderName ?? '')}</strong> : null}
-              {m.replyToId ? (
-                <div className="chat-quote">
-                  <strong>{quoted?.senderId === userId ? 'You' : 'Reply'}</strong>{' '}
-                  {quoted && payloadOf(quoted)?.t === 'text'
-                    ? (payloadOf(quoted) as { text: string }).text
-                    : 'Message unavailable'}
-                </div>
-              ) : null}
-              <div>
-                {m.deletedAt ? (
-                  <em>{mine ? 'You deleted this message' : 'This message was deleted'}</em>
-                ) : !groupKey ? (
-                  '…'
-                ) : payload ? (
-                  <PayloadView payload={payload} cryptoKey={groupKey.key} mine={mine} />
-                ) : (
-                  <em>
-                    Sent before you added this device — open it on the device that received it
-                  </em>
-                )}
-              </div>
-              <div className="chat-footer">
-                {m.editedAt ? <span>edited</span> : null}
-                <span>{formatTime(m.createdAt)}</span>
-                {!m.deletedAt ? (
-                  <button
-                    type="button"
-                    className="chat-more"
-                    aria-label="Message actions"
-                    onClick={() => setActing(m)}
-                  >
-                    ⋯
-                  </button>
-                ) : null}
-              </div>
-            </li>
-          );
-        })}
-      </ol>
+      <ChatThread
+        userId={userId}
+        messages={list}
+        loading={messages.isPending}
+        opened={opened}
+        showSenders
+        emptyText="No messages yet — say hi to the group."
+        placeholder="Message the group…"
+        status={status.data}
+        actions={actions}
+      />
       <FormError message={error} />
-      {replyTo ? (
-        <div className="chat-reply">
-          <span>Replying to</span>
-          <button type="button" aria-label="Cancel reply" onClick={() => setReplyTo(null)}>
-            ×
-          </button>
-        </div>
-      ) : null}
-      {editing ? (
-        <div className="chat-reply">
-          <span>Editing your message</span>
-          <button
-            type="button"
-            onClick={() => {
-              setEditing(null);
-              setText('');
-            }}
-          >
-            cancel
-          </button>
-        </div>
-      ) : null}
-      <div className="chat-composer">
-        <button
-          type="button"
-          className="chat-attach"
-          aria-label={`Attach (up to ${status.data?.mediaMaxMb ?? 10} MB)`}
-          title={`Attach (up to ${status.data?.mediaMaxMb ?? 10} MB)`}
-          disabled={sending || !!editing || !groupKey}
-          onClick={() => fileInput.current?.click()}
-        >
-          📎
-        </button>
-        <input
-          ref={fileInput}
-          type="file"
-          hidden
-          aria-hidden
-          onChange={(e) => {
-            const file = e.target.files?.[0];
-            e.target.value = '';
-            if (file) void sendFile(file);
-          }}
-        />
-        <TextInput
-          aria-label="Message"
-          placeholder={editing ? 'Edit your message…' : 'Message the group…'}
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') void send();
-          }}
-        />
-        <button
-          type="button"
-          className="chat-send"
-          aria-label={editing ? 'Save' : 'Send'}
-          disabled={sending || !groupKey}
-          onClick={() => void send()}
-        >
-          {editing ? '✓' : '➤'}
-        </button>
-      </div>
-      {acting ? (
-        <MessageActions
-          message={acting}
-          mine={acting.senderId === userId}
-          payload={payloadOf(acting)}
-          onClose={() => setActing(null)}
-          onReply={() => setReplyTo(acting)}
-          onEdit={(current) => {
-            setEditing(acting);
-            setText(current);
-          }}
-          onDelete={async (scope) => {
-            await chatApi.deleteGroupMessage(api, groupId, acting.id, scope);
-            reload();
-          }}
-        />
+      {showMembers ? (
+        <MembersSheet groupId={groupId} onClose={() => setShowMembers(false)} />
       ) : null}
       {leaving ? (
         <Sheet title="Leave this group?" onClose={() => setLeaving(false)}>

@@ -6,11 +6,6 @@ import { cachedGet } from '../../core/api/query';
 import { useCurrency } from '../../core/formats/currency';
 import { OutletHoursChip } from '../../core/hours/outlet-hours-chip';
 import type { WeekHours } from '../../core/hours/hours-rules';
-import {
-  openShopConversation,
-  type TeamConversation,
-} from '../../core/notifications/team-chat-api';
-import { TeamChatThread } from '../../core/notifications/team-chat-thread';
 import { FavouriteButton } from '../../core/payments/favourites';
 import { ShareButton } from '../../core/payments/share-sheet';
 import { FormError } from '../../core/session/form-parts';
@@ -26,7 +21,6 @@ import { Segmented } from '../../core/widgets/segmented';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
 import { useCart } from '../cart/cart-context';
-import { lineFromProductCard } from '../cart/cart-rules';
 import { useConsumerNavigation } from '../consumer-navigation';
 import { InviteSheet } from '../invite-sheet';
 import { OrdersView } from '../orders/orders-view';
@@ -299,7 +293,6 @@ function OutletPageView({
 }) {
   const api = useApiClient();
   const nav = useConsumerNavigation();
-  const cart = useCart();
   // Read once per page, not cached: shelves and stock change while the shopper looks.
   const [page, setPage] = useState<OutletPage | null>(null);
   const [failed, setFailed] = useState(false);
@@ -307,8 +300,6 @@ function OutletPageView({
   const [category, setCategory] = useState('');
   const [sheet, setSheet] = useState<ProductRecord | null>(null);
   const [inviting, setInviting] = useState(false);
-  const [chat, setChat] = useState<TeamConversation | null>(null);
-  const [chatError, setChatError] = useState('');
   const status = usePanePosts({ type: 'outlet', kioskId: outlet.id }, true);
 
   useEffect(() => {
@@ -345,26 +336,6 @@ function OutletPageView({
   const categories = productCategories(products);
   const shown = filterOutletProducts(products, search, category);
 
-  const openChat = async () => {
-    setChatError('');
-    try {
-      setChat(await openShopConversation(api, outlet.id));
-    } catch (error) {
-      setChatError(errorMessage(error));
-    }
-  };
-
-  if (chat) {
-    return (
-      <TeamChatThread
-        conversation={chat}
-        onBack={() => setChat(null)}
-        onAddProduct={(card) => cart.add(lineFromProductCard(card))}
-        onRestart={openChat}
-      />
-    );
-  }
-
   const hasStatus = (status.data?.length ?? 0) > 0;
   return (
     <section className="shop-outlet" aria-label={name ?? 'Outlet'}>
@@ -392,7 +363,7 @@ function OutletPageView({
           <RatingLine outletId={outlet.id} />
         </div>
         <div className="shop-outlet-actions">
-          <Button variant="ghost" onClick={() => void openChat()}>
+          <Button variant="ghost" onClick={() => nav.openOutletChat(outlet.id)}>
             Chat with outlet
           </Button>
           <FavouriteButton target={{ kind: 'outlet', id: outlet.id }} />
@@ -409,7 +380,6 @@ function OutletPageView({
           />
         </div>
       </header>
-      <FormError message={chatError} />
       {services?.({ id: outlet.id, name: name ?? '' }, search)}
       {failed ? (
         <EmptyText>Couldn't load this outlet.</EmptyText>

@@ -413,11 +413,7 @@ export function addDirectMessage(
   db.prepare('UPDATE chat_conversation_sides SET hidden = 0 WHERE conversation_id = ?').run(
     conversation.id,
   );
-  db.prepare(
-    `UPDATE chat_conversation_sides SET read_sequence =
-       (SELECT MAX(sequence) FROM chat_messages WHERE conversation_id = ?)
-     WHERE conversation_id = ? AND user_id = ?`,
-  ).run(conversation.id, conversation.id, senderId);
+  markThreadRead(db, 'direct', conversation.id, senderId);
   return db.prepare('SELECT * FROM chat_messages WHERE id = ?').get(id) as MessageRow;
 }
 
@@ -445,6 +441,59 @@ function scopeOf(ctx: RouteContext): 'me' | 'everyone' {
     throw Problem.validation(['scope must be "me" or "everyone".']);
   }
   return scope;
+}
+
+// Direct chats and groups keep their messages alike: a sequence per thread, a read mark per
+// reader, hidden rows for "delete for me" and erased rows for "delete for everyone". The table
+// names are this file's constants, never taken from a request.
+const THREADS = {
+  direct: {
+    messages: 'chat_messages',
+    readers: 'chat_conversation_sides',
+    thread: 'conversation_id',
+  },
+  group: { messages: 'chat_group_messages', readers: 'chat_group_members', thread: 'group_id' },
+} as const;
+type ThreadKind = keyof typeof THREADS;
+
+/** Moves a reader's read mark to the thread's newest message. */
+function markThreadRead(db: Db, kind: ThreadKind, threadId: string, userId: string) {
+  const t = THREADS[kind];
+  db.prepare(
+    `UPDATE ${t.readers} SET read_sequence =
+       (SELECT COALESCE(MAX(sequence), 0) FROM ${t.messages} WHERE ${t.thread} = ?)
+     WHERE ${t.thread} = ? AND user_id = ?`,
+  ).run(threadId, threadId, userId);
+}
+
+/**
+ * Deletes a message for me (hidden on my side only) or for everyone (its sealed content and file
+ * erased, the row kept so both sides see that a message was deleted).
+ */
+function deleteThreadMessage(
+  ctx: RouteContext,
+  kind: ThreadKind,
+  row: { id: string; sender_id: string; media_id: string | null },
+  me: string,
+  mayDeleteOthers: boolean,
+) {
+  const db = ctx.services.db;
+  if (scopeOf(ctx) === 'me') {
+    db.prepare(
+      'INSERT OR IGNORE INTO chat_hidden_messages (message_id, user_id) VALUES (?, ?)',
+    ).run(row.id, me);
+    return { status: 204 };
+  }
+  if (row.sender_id !== me && !mayDeleteOthers) {
+    throw Problem.forbidden('Only the sender can delete a message for everyone.');
+  }
+  db.prepare(
+    `UPDATE ${THREADS[kind].messages} SET deleted_at = ?, ciphertext = '', nonce = '', media_id = NULL WHERE id = ?`,
+  ).run(iso(ctx.services), row.id);
+  if (kind === 'direct')
+    db.prepare('DELETE FROM chat_message_keys WHERE message_id = ?').run(row.id);
+  if (row.media_id) db.prepare('DELETE FROM chat_media WHERE id = ?').run(row.media_id);
+  return { status: 204 };
 }
 
 // Storage
@@ -754,11 +803,7 @@ export function addGroupMessage(
     at,
   );
   db.prepare('UPDATE chat_groups SET last_message_at = ? WHERE id = ?').run(at, groupId);
-  db.prepare(
-    `UPDATE chat_group_members SET read_sequence =
-       (SELECT MAX(sequence) FROM chat_group_messages WHERE group_id = ?)
-     WHERE group_id = ? AND user_id = ?`,
-  ).run(groupId, groupId, senderId);
+  markThreadRead(db, 'group', groupId, senderId);
   return db.prepare('SELECT * FROM chat_group_messages WHERE id = ?').get(id) as GroupMessageRow;
 }
 
@@ -1068,20 +1113,7 @@ export const secureChatArea: Area = {
         const db = ctx.services.db;
         const c = findConversation(ctx, ctx.params.id);
         const row = findMessage(db, c.id, ctx.params.messageId);
-        if (scopeOf(ctx) === 'me') {
-          db.prepare(
-            'INSERT OR IGNORE INTO chat_hidden_messages (message_id, user_id) VALUES (?, ?)',
-          ).run(row.id, me);
-          return { status: 204 };
-        }
-        if (row.sender_id !== me)
-          throw Problem.forbidden('Only the sender can delete a message for everyone.');
-        db.prepare(
-          `UPDATE chat_messages SET deleted_at = ?, ciphertext = '', nonce = '', media_id = NULL WHERE id = ?`,
-        ).run(iso(ctx.services), row.id);
-        db.prepare('DELETE FROM chat_message_keys WHERE message_id = ?').run(row.id);
-        if (row.media_id) db.prepare('DELETE FROM chat_media WHERE id = ?').run(row.media_id);
-        return { status: 204 };
+        return deleteThreadMessage(ctx, 'direct', row, me, false);
       },
     },
     {
@@ -1094,13 +1126,7 @@ export const secureChatArea: Area = {
         const me = ctx.user().userId;
         const c = findConversation(ctx, ctx.params.id);
         side(ctx.services.db, c.id, me);
-        ctx.services.db
-          .prepare(
-            `UPDATE chat_conversation_sides SET read_sequence =
-               (SELECT COALESCE(MAX(sequence), 0) FROM chat_messages WHERE conversation_id = ?)
-             WHERE conversation_id = ? AND user_id = ?`,
-          )
-          .run(c.id, c.id, me);
+        markThreadRead(ctx.services.db, 'direct', c.id, me);
         return { status: 204 };
       },
     },
@@ -1625,20 +1651,7 @@ export const secureChatArea: Area = {
           .prepare('SELECT * FROM chat_group_messages WHERE id = ? AND group_id = ?')
           .get(ctx.params.messageId, group.id) as GroupMessageRow | undefined;
         if (!row) throw Problem.notFound(NO_MESSAGE);
-        if (scopeOf(ctx) === 'me') {
-          db.prepare(
-            'INSERT OR IGNORE INTO chat_hidden_messages (message_id, user_id) VALUES (?, ?)',
-          ).run(row.id, me);
-          return { status: 204 };
-        }
-        if (row.sender_id !== me && member.role !== 'admin') {
-          throw Problem.forbidden('Only the sender can delete a message for everyone.');
-        }
-        db.prepare(
-          `UPDATE chat_group_messages SET deleted_at = ?, ciphertext = '', nonce = '', media_id = NULL WHERE id = ?`,
-        ).run(iso(ctx.services), row.id);
-        if (row.media_id) db.prepare('DELETE FROM chat_media WHERE id = ?').run(row.media_id);
-        return { status: 204 };
+        return deleteThreadMessage(ctx, 'group', row, me, member.role === 'admin');
       },
     },
     {
@@ -1649,11 +1662,7 @@ export const secureChatArea: Area = {
       answers: { 204: 'marked', 404: 'not an active member' },
       handle(ctx) {
         const { group, me, db } = findGroup(ctx, ctx.params.id);
-        db.prepare(
-          `UPDATE chat_group_members SET read_sequence =
-             (SELECT COALESCE(MAX(sequence), 0) FROM chat_group_messages WHERE group_id = ?)
-           WHERE group_id = ? AND user_id = ?`,
-        ).run(group.id, group.id, me);
+        markThreadRead(db, 'group', group.id, me);
         return { status: 204 };
       },
     },
