@@ -3,6 +3,7 @@ import { personas } from '../seed/personas';
 import { bookingIds } from '../seed/scenarios/consumer-bookings';
 import { serviceIds } from '../seed/scenarios/kiosk-services';
 import { startHarness, type Harness } from '../test/harness';
+import { TEST_CARDS } from './payments';
 
 let h: Harness;
 let cynthia: string;
@@ -82,6 +83,52 @@ describe('experiences', () => {
       body: body(450),
     });
     expect(fine.body.data.payment.amount).toBe(450);
+  });
+});
+
+describe('extras', () => {
+  it('offers collected and delivered extras, charges the collected ones with the booking and refuses the rest', async () => {
+    const offers = await h.call('GET', `/add-ons/event/${bookingIds.safari}`, { token: cynthia });
+    expect(
+      offers.body.data.map((o: { id: string; fulfilment: string }) => [o.id, o.fulfilment]),
+    ).toEqual([
+      ['ba-safari-lunch', 'collect_at_venue'],
+      ['ba-safari-binoculars', 'collect_at_venue'],
+      ['ba-safari-socks', 'delivered'],
+    ]);
+    expect(offers.body.data[2]).toMatchObject({ itemId: 'hq-sports-socks', moq: 3, price: 150 });
+    const book = (addOns: unknown[], key: string) =>
+      h.call('POST', `/events/${bookingIds.safari}/bookings`, {
+        token: cynthia,
+        headers: { 'Idempotency-Key': key },
+        body: { tickets: [{ classId: tc(bookingIds.safari, 0), qty: 1 }], addOns },
+      });
+    const withLunch = await book([{ addOnId: 'ba-safari-lunch', qty: 2 }], 'x-1');
+    expect(withLunch.status).toBe(201);
+    const ticket = (await h.call('GET', `/events/${bookingIds.safari}`, { token: cynthia })).body
+      .data.ticketClasses[0].price;
+    expect(withLunch.body.data).toMatchObject({
+      total: ticket + 1300,
+      addOns: [{ addOnId: 'ba-safari-lunch', name: 'Packed lunch', qty: 2 }],
+    });
+    for (const [addOns, key] of [
+      [[{ addOnId: 'ba-safari-socks', qty: 3 }], 'x-2'],
+      [[{ addOnId: 'ba-cottage-breakfast', qty: 1 }], 'x-3'],
+      [[{ addOnId: 'ba-safari-lunch', qty: 0 }], 'x-4'],
+    ] as const) {
+      expect((await book([...addOns], key)).status).toBe(422);
+    }
+    const stay = await h.call('POST', `/hotels/${bookingIds.cottage}/bookings`, {
+      token: cynthia,
+      body: {
+        checkIn: '2031-05-01T00:00:00.000Z',
+        checkOut: '2031-05-03T00:00:00.000Z',
+        guests: 2,
+        rooms: [{ roomTypeId: `rt-${bookingIds.cottage}-1`, qty: 1 }],
+        addOns: [{ addOnId: 'ba-cottage-breakfast', qty: 1 }],
+      },
+    });
+    expect(stay.body.data).toMatchObject({ totalAmount: 24000 + 1200 });
   });
 });
 
@@ -176,5 +223,36 @@ describe('causes', () => {
     expect(me.body.data.causesSupported).toBe(3);
     const cause = await h.call('GET', `/causes/${bookingIds.waterTank}`, { token: cynthia });
     expect(cause.body.data).toMatchObject({ raised: 58500, _count: { subscriptions: 1 } });
+  });
+});
+
+describe('card payments', () => {
+  const charge = (paymentId: string, pan: string) =>
+    h.call('POST', `/payments/${paymentId}/card`, {
+      token: cynthia,
+      headers: { 'Idempotency-Key': `charge-${paymentId}` },
+      body: { card: { pan, cvc: '123', expiryMonth: 12, expiryYear: 2040 } },
+    });
+  const statusIn = async (path: string, id: string) =>
+    (await h.call('GET', path, { token: cynthia })).body.data.find(
+      (r: { id: string }) => r.id === id,
+    )?.status;
+
+  it('settles a booking or donation when its card charge lands, never when the list is read', async () => {
+    const tickets = await bookTickets(1, 'k-card', { payWith: 'card' });
+    const paymentId = tickets.body.data.payment.paymentId as string;
+    expect(tickets.body.data.payment.mode).toBe('card');
+    expect(await statusIn('/consumer/event-bookings', tickets.body.data.id)).toBe(
+      'pending_payment',
+    );
+    expect((await charge(paymentId, TEST_CARDS.approved)).body.data.status).toBe('completed');
+    expect(await statusIn('/consumer/event-bookings', tickets.body.data.id)).toBe('confirmed');
+
+    const donation = await h.call('POST', `/causes/${bookingIds.waterTank}/subscribe`, {
+      token: cynthia,
+      body: { amount: 500, frequency: 'one_time', payWith: 'card', provider: 'mpesa' },
+    });
+    await charge(donation.body.data.payment.paymentId, TEST_CARDS.declined);
+    expect(await statusIn('/consumer/cause-subscriptions', donation.body.data.id)).toBe('failed');
   });
 });

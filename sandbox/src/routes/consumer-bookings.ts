@@ -8,6 +8,7 @@ import type { Services } from '../services';
 import { customerCaller, distanceKm, NOT_A_CUSTOMER, POINT_VALUE_KES } from './consumer-home';
 import { outletWeek } from './kiosk-hours';
 import { addPoints, isoNow, pointsBalance } from './outlet-access';
+import { onCardSettled } from './payments';
 
 // What consumers book and give to: experiences and their tickets, stays and their rooms,
 // appointments at counters that offer services, and causes with their donations. Each paid
@@ -122,17 +123,213 @@ function paymentAnswer(row: PaymentColumns, amount: number) {
   };
 }
 
-/** A card checkout that completed or failed settles what it paid for. */
-function cardOutcome(db: Db, cardPaymentId: string | null): 'paid' | 'declined' | null {
-  if (!cardPaymentId) return null;
-  const card = db.prepare('SELECT status FROM card_payments WHERE id = ?').get(cardPaymentId) as
-    { status: string } | undefined;
-  if (card?.status === 'completed') return 'paid';
-  if (card?.status === 'failed') return 'declined';
-  return null;
+type Outcome = 'paid' | 'declined';
+
+/** What every paid booking row has, whatever it books. */
+interface BookingRow extends PaymentColumns {
+  id: string;
+  user_id: string;
+  points_used: number;
+  status: string;
 }
 
-type Outcome = 'paid' | 'declined';
+/** How one kind of booking takes what it holds, and what it answers. */
+interface BookingKind<Row extends BookingRow> {
+  table: 'event_bookings' | 'hotel_bookings';
+  prefix: string;
+  awardKind: string;
+  /** Takes the seats or rooms when all are still free; false when some went meanwhile. */
+  take(db: Db, row: Row): boolean;
+  pointsAwarded(db: Db, row: Row): number | null;
+  byId(db: Db, id: string): Row | undefined;
+  view(db: Db, row: Row): unknown;
+}
+
+/** Paid: confirmed, or cancelled and refunded when what it held went meanwhile. Declined: failed. */
+function settleBooking<Row extends BookingRow>(
+  services: Services,
+  kind: BookingKind<Row>,
+  row: Row,
+  outcome: Outcome,
+) {
+  const { db } = services;
+  db.transaction(() => {
+    let status = 'failed';
+    if (outcome === 'paid') {
+      status = kind.take(db, row) ? 'confirmed' : 'cancelled';
+      const award = status === 'confirmed' ? kind.pointsAwarded(db, row) : null;
+      if (award) {
+        addPoints(services, {
+          userId: row.user_id,
+          delta: award,
+          kind: kind.awardKind,
+          orgId: null,
+          referenceId: row.id,
+        });
+      }
+    }
+    // Lost what it held after paying: the money goes back in full, and so do the points.
+    db.prepare(`UPDATE ${kind.table} SET status = ?, refunded = ? WHERE id = ?`).run(
+      status,
+      status === 'cancelled' ? 1 : 0,
+      row.id,
+    );
+    if (status !== 'confirmed' && row.points_used > 0) {
+      addPoints(services, {
+        userId: row.user_id,
+        delta: row.points_used,
+        kind: 'booking_refund',
+        orgId: null,
+        referenceId: row.id,
+      });
+    }
+  })();
+}
+
+interface BookingPlan {
+  description: string;
+  /** What is paid now: the whole total, or the first payment. */
+  due: number;
+  pointsPrice: number | null;
+  choice: PaymentChoice;
+  insert(id: string, payment: StartedPayment | null): void;
+}
+
+/** Starts the payment and records the booking in one go; one paid in full by points settles now. */
+function placeBooking<Row extends BookingRow>(
+  services: Services,
+  userId: string,
+  kind: BookingKind<Row>,
+  plan: BookingPlan,
+) {
+  const { db } = services;
+  const id = `${kind.prefix}-${randomUUID()}`;
+  db.transaction(() => {
+    const payment =
+      plan.due > 0
+        ? startPayment(
+            services,
+            userId,
+            plan.due,
+            plan.choice,
+            id,
+            plan.description,
+            plan.choice.payWith === 'points' ? plan.pointsPrice : null,
+          )
+        : null;
+    plan.insert(id, payment);
+  })();
+  let row = kind.byId(db, id)!;
+  if (row.mode === 'settled') {
+    settleBooking(services, kind, row, 'paid');
+    row = kind.byId(db, id)!;
+  }
+  return created(kind.view(db, row));
+}
+
+// ---------------------------------------------------------------- extras
+
+interface AddOnRow {
+  id: string;
+  fulfilment: 'collect_at_venue' | 'delivered';
+  product_id: string | null;
+  name: string | null;
+  price: number | null;
+  list_price: number | null;
+  moq: number | null;
+  note: string | null;
+  image_url: string | null;
+  product_name: string | null;
+  product_price: number | null;
+  product_image: string | null;
+  product_moq: number | null;
+  buyer_requirement_ids: string | null;
+  installments_enabled: number | null;
+}
+
+/** Extras offered with an experience ("event") or a stay ("hotel"), in the add-on offer form. */
+export function bookingAddOnOffers(db: Db, kind: 'event' | 'hotel', parentId: string) {
+  const rows = db
+    .prepare(
+      `SELECT a.*, p.name AS product_name, p.price AS product_price, p.image_url AS product_image,
+         p.moq AS product_moq, p.buyer_requirement_ids, p.installments_enabled
+       FROM booking_add_ons a LEFT JOIN hq_products p ON p.id = a.product_id
+       WHERE a.parent_kind = ? AND a.parent_id = ?
+         AND (a.product_id IS NULL OR p.status = 'active')
+       ORDER BY a.position`,
+    )
+    .all(kind, parentId) as AddOnRow[];
+  return rows.map((row) => {
+    // A delivered extra is ordered through the cart at its catalogue price.
+    const delivered = row.fulfilment === 'delivered';
+    const price = (delivered ? row.product_price : row.price) ?? 0;
+    const listPrice = delivered ? price : (row.list_price ?? price);
+    return {
+      id: row.id,
+      itemId: row.product_id ?? row.id,
+      itemKind: 'hq_product',
+      name: row.name ?? row.product_name ?? '',
+      price,
+      listPrice,
+      saving: Math.max(0, Math.round((listPrice - price) * 100) / 100),
+      moq: row.moq ?? row.product_moq,
+      note: row.note,
+      imageUrl: row.image_url ?? row.product_image,
+      kioskId: null,
+      kioskName: null,
+      outletCategory: null,
+      buyerRequirementIds: json<string[]>(row.buyer_requirement_ids, []),
+      installmentsEnabled: row.installments_enabled === 1,
+      installmentMinFirstPercent: null,
+      installmentDays: null,
+      fulfilment: row.fulfilment,
+    };
+  });
+}
+
+interface BookedExtra {
+  addOnId: string;
+  name: string;
+  qty: number;
+  price: number;
+}
+
+/** The extras collected at the venue, paid with the booking; delivered ones go through the cart. */
+function readVenueExtras(
+  body: BodyReader,
+  db: Db,
+  kind: 'event' | 'hotel',
+  parentId: string,
+): BookedExtra[] {
+  const asked = body.raw('addOns');
+  if (asked === undefined || asked === null) return [];
+  if (!Array.isArray(asked)) {
+    body.fail('addOns must be a list.');
+    return [];
+  }
+  const offers = new Map(bookingAddOnOffers(db, kind, parentId).map((o) => [o.id, o]));
+  const extras: BookedExtra[] = [];
+  for (const a of asked as Array<Record<string, unknown>>) {
+    const offer = offers.get(String(a?.addOnId ?? ''));
+    const qty = a?.qty;
+    const least = Math.max(1, offer?.moq ?? 1);
+    if (!offer) body.fail('That extra is not offered with this booking.');
+    else if (offer.fulfilment === 'delivered') {
+      body.fail(`${offer.name} is delivered — it is bought through your cart.`);
+    } else if (extras.some((x) => x.addOnId === offer.id)) {
+      body.fail(`${offer.name} is chosen twice.`);
+    } else if (typeof qty !== 'number' || !Number.isInteger(qty) || qty < least || qty > 50) {
+      body.fail(`Choose between ${least} and 50 of ${offer.name}.`);
+    } else extras.push({ addOnId: offer.id, name: offer.name, qty, price: offer.price });
+  }
+  return extras;
+}
+
+const extrasTotal = (extras: readonly BookedExtra[]) =>
+  extras.reduce((sum, x) => sum + x.price * x.qty, 0);
+
+const extrasView = (text: string) =>
+  json<BookedExtra[]>(text, []).map((x) => ({ addOnId: x.addOnId, name: x.name, qty: x.qty }));
 
 function readOutcome(ctx: RouteContext): Outcome {
   const body = new BodyReader(ctx.body);
@@ -318,9 +515,7 @@ function eventById(db: Db, id: string): EventRow {
   return row;
 }
 
-interface EventBookingRow extends PaymentColumns {
-  id: string;
-  user_id: string;
+interface EventBookingRow extends BookingRow {
   event_id: string;
   tickets: string;
   total: number;
@@ -331,6 +526,7 @@ interface EventBookingRow extends PaymentColumns {
   status: string;
   refunded: number;
   ticket_theme: string | null;
+  add_ons: string;
   created_at: string;
 }
 
@@ -341,50 +537,30 @@ interface BookedTicket {
   guestNames: string[];
 }
 
-function settleEventBooking(services: Services, row: EventBookingRow, outcome: Outcome) {
-  const { db } = services;
-  db.transaction(() => {
+const EVENT_BOOKINGS: BookingKind<EventBookingRow> = {
+  table: 'event_bookings',
+  prefix: 'eb',
+  awardKind: 'event_booking_award',
+  take(db, row) {
     const tickets = json<BookedTicket[]>(row.tickets, []);
-    let status = 'failed';
-    if (outcome === 'paid') {
-      const classes = new Map(classesOf(db, row.event_id).map((c) => [c.id, c]));
-      const fits = tickets.every((t) => {
-        const c = classes.get(t.classId);
-        return c !== undefined && c.capacity - c.sold >= t.qty;
-      });
-      status = fits ? 'confirmed' : 'cancelled';
-      if (fits) {
-        const take = db.prepare('UPDATE event_ticket_classes SET sold = sold + ? WHERE id = ?');
-        for (const t of tickets) take.run(t.qty, t.classId);
-        const event = eventById(db, row.event_id);
-        if (event.points_awarded) {
-          addPoints(services, {
-            userId: row.user_id,
-            delta: event.points_awarded,
-            kind: 'event_booking_award',
-            orgId: null,
-            referenceId: row.id,
-          });
-        }
-      }
+    const classes = new Map(classesOf(db, row.event_id).map((c) => [c.id, c]));
+    const fits = tickets.every((t) => {
+      const c = classes.get(t.classId);
+      return c !== undefined && c.capacity - c.sold >= t.qty;
+    });
+    if (fits) {
+      const take = db.prepare('UPDATE event_ticket_classes SET sold = sold + ? WHERE id = ?');
+      for (const t of tickets) take.run(t.qty, t.classId);
     }
-    // Lost the last seat after paying: the money goes back in full, and so do the points.
-    const refunded = status === 'cancelled' ? 1 : 0;
-    db.prepare('UPDATE event_bookings SET status = ?, refunded = ? WHERE id = ?').run(
-      status,
-      refunded,
-      row.id,
-    );
-    if (status !== 'confirmed' && row.points_used > 0) {
-      addPoints(services, {
-        userId: row.user_id,
-        delta: row.points_used,
-        kind: 'booking_refund',
-        orgId: null,
-        referenceId: row.id,
-      });
-    }
-  })();
+    return fits;
+  },
+  pointsAwarded: (db, row) => eventById(db, row.event_id).points_awarded,
+  byId: (db, id) => eventBookingById(db, id),
+  view: (db, row) => eventBookingView(db, row),
+};
+
+function settleEventBooking(services: Services, row: EventBookingRow, outcome: Outcome) {
+  settleBooking(services, EVENT_BOOKINGS, row, outcome);
 }
 
 function eventBookingView(db: Db, row: EventBookingRow) {
@@ -398,6 +574,7 @@ function eventBookingView(db: Db, row: EventBookingRow) {
     refunded: row.refunded === 1,
     event: { id: event.id, name: event.name, venue: event.venue, startDate: event.start_date },
     tickets: tickets.map((t) => ({ name: t.name, qty: t.qty, guestNames: t.guestNames })),
+    addOns: extrasView(row.add_ons),
     total: row.total,
     qrSvg: row.status === 'confirmed' ? qrSvg(`TAWINDO-TICKET:${row.id}`) : null,
     ticketTheme: json<Record<string, unknown> | null>(row.ticket_theme, null),
@@ -437,6 +614,7 @@ function bookEvent(ctx: RouteContext) {
       } else tickets.push({ classId: c.id, name: c.name, qty, guestNames: [] });
     }
   }
+  const extras = readVenueExtras(body, db, 'event', event.id);
   const choice = readPaymentChoice(body);
   const installment = body.raw('installment') === true;
   const groupBuy = body.raw('groupBuy') === true;
@@ -453,7 +631,9 @@ function bookEvent(ctx: RouteContext) {
     body.fail('This experience cannot be paid in bits.');
   }
   body.done();
-  const total = tickets.reduce((sum, t) => sum + classes.get(t.classId)!.price * t.qty, 0);
+  const total =
+    tickets.reduce((sum, t) => sum + classes.get(t.classId)!.price * t.qty, 0) +
+    extrasTotal(extras);
   let due = total;
   if (installment || groupBuy) {
     const min = Math.min(
@@ -466,77 +646,56 @@ function bookEvent(ctx: RouteContext) {
     }
     due = Math.round(first);
   }
+  // Points buy tickets on their own: an extra or a part payment is paid in cash.
   const allPoints = tickets.every((t) => classes.get(t.classId)!.points_price);
   const pointsPrice =
-    allPoints && !installment && !groupBuy
+    allPoints && extras.length === 0 && !installment && !groupBuy
       ? tickets.reduce((sum, t) => sum + classes.get(t.classId)!.points_price! * t.qty, 0)
       : null;
   if (due <= 0 && choice.payWith !== 'mpesa') {
     throw Problem.validation(['Free tickets need no payment method.']);
   }
-  const id = `eb-${randomUUID()}`;
-  db.transaction(() => {
-    const payment =
-      due > 0
-        ? startPayment(
-            services,
-            customer.userId,
-            due,
-            choice,
-            id,
-            `Tickets: ${event.name}`,
-            choice.payWith === 'points' ? pointsPrice : null,
-          )
-        : null;
-    db.prepare(
-      `INSERT INTO event_bookings (id, user_id, event_id, tickets, total, first_payment, installment,
-         group_members, pay_with, points_used, provider, mode, phone, amount, card_payment_id, status,
-         created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
-    ).run(
-      id,
-      customer.userId,
-      event.id,
-      JSON.stringify(tickets),
-      total,
-      installment || groupBuy ? due : null,
-      installment ? 1 : 0,
-      groupBuy ? JSON.stringify(members) : null,
-      choice.payWith,
-      payment?.pointsUsed ?? 0,
-      choice.provider,
-      payment?.mode ?? 'settled',
-      payment?.phone ?? null,
-      payment?.cash ?? 0,
-      payment?.cardPaymentId ?? null,
-      isoNow(services),
-    );
-  })();
-  let row = eventBookingById(db, id)!;
-  if (row.mode === 'settled') {
-    settleEventBooking(services, row, 'paid');
-    row = eventBookingById(db, id)!;
-  }
-  return created(eventBookingView(db, row));
+  return placeBooking(services, customer.userId, EVENT_BOOKINGS, {
+    description: `Tickets: ${event.name}`,
+    due,
+    pointsPrice,
+    choice,
+    insert(id, payment) {
+      db.prepare(
+        `INSERT INTO event_bookings (id, user_id, event_id, tickets, add_ons, total, first_payment,
+           installment, group_members, pay_with, points_used, provider, mode, phone, amount,
+           card_payment_id, status, created_at)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
+      ).run(
+        id,
+        customer.userId,
+        event.id,
+        JSON.stringify(tickets),
+        JSON.stringify(extras),
+        total,
+        installment || groupBuy ? due : null,
+        installment ? 1 : 0,
+        groupBuy ? JSON.stringify(members) : null,
+        choice.payWith,
+        payment?.pointsUsed ?? 0,
+        choice.provider,
+        payment?.mode ?? 'settled',
+        payment?.phone ?? null,
+        payment?.cash ?? 0,
+        payment?.cardPaymentId ?? null,
+        isoNow(services),
+      );
+    },
+  });
 }
 
 function myEventBookings(ctx: RouteContext) {
   const customer = customerCaller(ctx);
-  const { services } = ctx;
-  const { db } = services;
+  const { db } = ctx.services;
   const rows = db
     .prepare('SELECT * FROM event_bookings WHERE user_id = ? ORDER BY created_at DESC, id')
     .all(customer.userId) as EventBookingRow[];
-  const views = rows.map((row) => {
-    if (row.status === 'pending_payment') {
-      const outcome = cardOutcome(db, row.card_payment_id);
-      if (outcome) {
-        settleEventBooking(services, row, outcome);
-        return eventBookingView(db, eventBookingById(db, row.id)!);
-      }
-    }
-    return eventBookingView(db, row);
-  });
+  const views = rows.map((row) => eventBookingView(db, row));
   return page(views, pageRequest(ctx.query, 30));
 }
 
@@ -640,19 +799,16 @@ interface BookedRoom {
   qty: number;
 }
 
-interface HotelBookingRow extends PaymentColumns {
-  id: string;
-  user_id: string;
+interface HotelBookingRow extends BookingRow {
   hotel_id: string;
   check_in: string;
   check_out: string;
   guests: number;
   rooms: string;
   total_amount: number;
-  points_used: number;
   amount: number;
-  status: string;
   refunded: number;
+  add_ons: string;
 }
 
 /** Rooms of a type taken by confirmed bookings that overlap the nights asked. */
@@ -702,47 +858,27 @@ function readStayDates(body: BodyReader) {
   };
 }
 
-function settleHotelBooking(services: Services, row: HotelBookingRow, outcome: Outcome) {
-  const { db } = services;
-  db.transaction(() => {
-    let status = 'failed';
-    if (outcome === 'paid') {
-      const free = new Map(
-        availability(db, row.hotel_id, row.check_in, row.check_out).map((a) => [
-          a.roomTypeId,
-          a.available,
-        ]),
-      );
-      const fits = json<BookedRoom[]>(row.rooms, []).every(
-        (r) => (free.get(r.roomTypeId) ?? 0) >= r.qty,
-      );
-      status = fits ? 'confirmed' : 'cancelled';
-      const hotel = hotelById(db, row.hotel_id);
-      if (fits && hotel.points_awarded) {
-        addPoints(services, {
-          userId: row.user_id,
-          delta: hotel.points_awarded,
-          kind: 'hotel_booking_award',
-          orgId: null,
-          referenceId: row.id,
-        });
-      }
-    }
-    db.prepare('UPDATE hotel_bookings SET status = ?, refunded = ? WHERE id = ?').run(
-      status,
-      status === 'cancelled' ? 1 : 0,
-      row.id,
+const HOTEL_BOOKINGS: BookingKind<HotelBookingRow> = {
+  table: 'hotel_bookings',
+  prefix: 'hb',
+  awardKind: 'hotel_booking_award',
+  // Rooms count as taken by confirmed bookings, so confirming is the taking.
+  take(db, row) {
+    const free = new Map(
+      availability(db, row.hotel_id, row.check_in, row.check_out).map((a) => [
+        a.roomTypeId,
+        a.available,
+      ]),
     );
-    if (status !== 'confirmed' && row.points_used > 0) {
-      addPoints(services, {
-        userId: row.user_id,
-        delta: row.points_used,
-        kind: 'booking_refund',
-        orgId: null,
-        referenceId: row.id,
-      });
-    }
-  })();
+    return json<BookedRoom[]>(row.rooms, []).every((r) => (free.get(r.roomTypeId) ?? 0) >= r.qty);
+  },
+  pointsAwarded: (db, row) => hotelById(db, row.hotel_id).points_awarded,
+  byId: (db, id) => hotelBookingById(db, id),
+  view: (db, row) => hotelBookingView(db, row),
+};
+
+function settleHotelBooking(services: Services, row: HotelBookingRow, outcome: Outcome) {
+  settleBooking(services, HOTEL_BOOKINGS, row, outcome);
 }
 
 function hotelBookingById(db: Db, id: string): HotelBookingRow | undefined {
@@ -764,6 +900,7 @@ function hotelBookingView(db: Db, row: HotelBookingRow) {
     status: row.status,
     refunded: row.refunded === 1,
     totalAmount: row.total_amount,
+    addOns: extrasView(row.add_ons),
     payment: paymentAnswer(row, row.amount),
   };
 }
@@ -811,56 +948,50 @@ function bookHotel(ctx: RouteContext) {
       }
     }
   }
+  const extras = readVenueExtras(body, db, 'hotel', hotel.id);
   const choice = readPaymentChoice(body);
   body.done();
   const nights = dates!.nights;
-  const total = rooms.reduce((s, r) => s + types.get(r.roomTypeId)!.price_per_night * r.qty, 0);
-  const amount = total * nights;
+  const amount =
+    rooms.reduce((s, r) => s + types.get(r.roomTypeId)!.price_per_night * r.qty, 0) * nights +
+    extrasTotal(extras);
   const allPoints = rooms.every((r) => types.get(r.roomTypeId)!.points_price);
-  const pointsPrice = allPoints
-    ? rooms.reduce((s, r) => s + types.get(r.roomTypeId)!.points_price! * r.qty * nights, 0)
-    : null;
-  const id = `hb-${randomUUID()}`;
-  db.transaction(() => {
-    const payment = startPayment(
-      services,
-      customer.userId,
-      amount,
-      choice,
-      id,
-      `Stay: ${hotel.name}`,
-      choice.payWith === 'points' ? pointsPrice : null,
-    );
-    db.prepare(
-      `INSERT INTO hotel_bookings (id, user_id, hotel_id, check_in, check_out, guests, rooms,
-         total_amount, pay_with, points_used, provider, mode, phone, amount, card_payment_id, status,
-         created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
-    ).run(
-      id,
-      customer.userId,
-      hotel.id,
-      dates!.checkIn,
-      dates!.checkOut,
-      guests,
-      JSON.stringify(rooms),
-      amount,
-      choice.payWith,
-      payment.pointsUsed,
-      choice.provider,
-      payment.mode,
-      payment.phone,
-      payment.cash,
-      payment.cardPaymentId,
-      isoNow(services),
-    );
-  })();
-  let row = hotelBookingById(db, id)!;
-  if (row.mode === 'settled') {
-    settleHotelBooking(services, row, 'paid');
-    row = hotelBookingById(db, id)!;
-  }
-  return created(hotelBookingView(db, row));
+  const pointsPrice =
+    allPoints && extras.length === 0
+      ? rooms.reduce((s, r) => s + types.get(r.roomTypeId)!.points_price! * r.qty * nights, 0)
+      : null;
+  return placeBooking(services, customer.userId, HOTEL_BOOKINGS, {
+    description: `Stay: ${hotel.name}`,
+    due: amount,
+    pointsPrice,
+    choice,
+    insert(id, payment) {
+      db.prepare(
+        `INSERT INTO hotel_bookings (id, user_id, hotel_id, check_in, check_out, guests, rooms,
+           add_ons, total_amount, pay_with, points_used, provider, mode, phone, amount,
+           card_payment_id, status, created_at)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
+      ).run(
+        id,
+        customer.userId,
+        hotel.id,
+        dates!.checkIn,
+        dates!.checkOut,
+        guests,
+        JSON.stringify(rooms),
+        JSON.stringify(extras),
+        amount,
+        choice.payWith,
+        payment?.pointsUsed ?? 0,
+        choice.provider,
+        payment?.mode ?? 'settled',
+        payment?.phone ?? null,
+        payment?.cash ?? 0,
+        payment?.cardPaymentId ?? null,
+        isoNow(services),
+      );
+    },
+  });
 }
 
 // ---------------------------------------------------------------- services
@@ -1406,6 +1537,26 @@ function donate(ctx: RouteContext) {
   return created(subscriptionView(db, row));
 }
 
+// A card checkout that completes or fails settles what it paid for, when it happens; the
+// lists only read.
+onCardSettled((services, paymentId, status) => {
+  const { db } = services;
+  const outcome: Outcome = status === 'completed' ? 'paid' : 'declined';
+  const waiting = (table: string) =>
+    db
+      .prepare(`SELECT * FROM ${table} WHERE card_payment_id = ? AND status = 'pending_payment'`)
+      .all(paymentId);
+  for (const row of waiting('event_bookings') as EventBookingRow[]) {
+    settleEventBooking(services, row, outcome);
+  }
+  for (const row of waiting('hotel_bookings') as HotelBookingRow[]) {
+    settleHotelBooking(services, row, outcome);
+  }
+  for (const row of waiting('cause_subscriptions') as SubscriptionRow[]) {
+    settleSubscription(services, row, outcome);
+  }
+});
+
 // ---------------------------------------------------------------- routes
 
 function listQuery(ctx: RouteContext, name: string): string {
@@ -1484,7 +1635,7 @@ const routes: Route[] = [
     method: 'GET',
     path: '/consumer/event-bookings',
     access: 'user',
-    summary: "The customer's tickets, newest first; a completed card payment confirms its booking.",
+    summary: "The customer's tickets, newest first.",
     accepts: 'page?, limit?',
     answers: { 200: 'paged list of bookings (as the booking answer)', 403: NOT_A_CUSTOMER },
     handle: myEventBookings,
@@ -1604,21 +1755,16 @@ const routes: Route[] = [
     method: 'GET',
     path: '/consumer/hotel-bookings',
     access: 'user',
-    summary: "The customer's stays, newest first; a completed card payment confirms its booking.",
+    summary: "The customer's stays, newest first.",
     accepts: 'page?, limit?',
     answers: { 200: 'paged list of stay bookings', 403: NOT_A_CUSTOMER },
     handle(ctx) {
       const customer = customerCaller(ctx);
-      const { services } = ctx;
-      const { db } = services;
+      const { db } = ctx.services;
       const rows = db
         .prepare('SELECT * FROM hotel_bookings WHERE user_id = ? ORDER BY created_at DESC, id')
         .all(customer.userId) as HotelBookingRow[];
-      const views = rows.map((row) => {
-        const outcome = row.status === 'pending_payment' && cardOutcome(db, row.card_payment_id);
-        if (outcome) settleHotelBooking(services, row, outcome);
-        return hotelBookingView(db, outcome ? hotelBookingById(db, row.id)! : row);
-      });
+      const views = rows.map((row) => hotelBookingView(db, row));
       return page(views, pageRequest(ctx.query, 30));
     },
   },
@@ -1820,16 +1966,11 @@ const routes: Route[] = [
     answers: { 200: 'paged list of donations', 403: NOT_A_CUSTOMER },
     handle(ctx) {
       const customer = customerCaller(ctx);
-      const { services } = ctx;
-      const { db } = services;
+      const { db } = ctx.services;
       const rows = db
         .prepare('SELECT * FROM cause_subscriptions WHERE user_id = ? ORDER BY created_at DESC, id')
         .all(customer.userId) as SubscriptionRow[];
-      const views = rows.map((row) => {
-        const outcome = row.status === 'pending_payment' && cardOutcome(db, row.card_payment_id);
-        if (outcome) settleSubscription(services, row, outcome);
-        return subscriptionView(db, outcome ? subscriptionById(db, row.id)! : row);
-      });
+      const views = rows.map((row) => subscriptionView(db, row));
       return page(views, pageRequest(ctx.query, 30));
     },
   },

@@ -4,6 +4,7 @@ import { Problem } from '../http/problem';
 import { created, ok, page, type Area, type Route, type RouteContext } from '../http/router';
 import { BodyReader, pageRequest } from '../http/validate';
 import type { Services } from '../services';
+import { bookingAddOnOffers } from './consumer-bookings';
 import { outletDeliveryFee } from './consumer-checkout';
 import { customerCaller, distanceKm, NOT_A_CUSTOMER, POINT_VALUE_KES } from './consumer-home';
 import { addPoints, pointsBalance } from './outlet-access';
@@ -987,9 +988,10 @@ const routes: Route[] = [
     method: 'GET',
     path: '/add-ons/:kind/:id',
     access: 'user',
-    summary: 'What is offered together with a product, at its together price.',
+    summary:
+      'What is offered together with a product (kind hq_product or local_product) at its together price, or with an experience (event) or stay (hotel).',
     answers: {
-      200: 'array of { id, itemId, itemKind, name, price, listPrice, saving, moq, note, imageUrl, kioskId, kioskName, outletCategory, buyerRequirementIds, installmentsEnabled, … }',
+      200: 'array of { id, itemId, itemKind, name, price, listPrice, saving, moq, note, imageUrl, kioskId, kioskName, outletCategory, buyerRequirementIds, installmentsEnabled, …, fulfilment (bookings: "collect_at_venue" | "delivered") }',
       404: 'an unknown kind',
     },
     handle(ctx) {
@@ -1021,6 +1023,7 @@ const routes: Route[] = [
           .all(id) as AddOnRow[];
         return ok(rows.map((r) => addOnView(r, 'local_product', outlet)));
       }
+      if (kind === 'event' || kind === 'hotel') return ok(bookingAddOnOffers(db, kind, id));
       throw Problem.notFound('There is no such kind of product.');
     },
   },

@@ -4,6 +4,7 @@ import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
 import { created, ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader } from '../http/validate';
+import type { Services } from '../services';
 
 /** Test cards: any other number that passes the Luhn check is approved. */
 export const TEST_CARDS = {
@@ -59,6 +60,25 @@ interface MethodRow {
   expiry_year: number | null;
   phone: string | null;
   behaviour: Behaviour;
+}
+
+/** What a card payment pays for follows it here, in the same transaction as the charge. */
+export type CardSettledHandler = (
+  services: Services,
+  paymentId: string,
+  status: 'completed' | 'failed',
+) => void;
+
+const cardSettledHandlers: CardSettledHandler[] = [];
+
+/** Areas whose records are paid by card register once; reads then never need to settle. */
+export function onCardSettled(handler: CardSettledHandler): void {
+  if (!cardSettledHandlers.includes(handler)) cardSettledHandlers.push(handler);
+}
+
+function cardSettled(services: Services, paymentId: string, status: string): void {
+  if (status !== 'completed' && status !== 'failed') return;
+  for (const handler of cardSettledHandlers) handler(services, paymentId, status);
 }
 
 function loadPayment(db: Db, id: string): PaymentRow | undefined {
@@ -388,6 +408,7 @@ export const paymentsArea: Area = {
             payment.id,
           );
           if (status !== 'failed') save?.();
+          cardSettled(ctx.services, payment.id, status);
         })();
         return ok({ status, card: { brand, last4 }, simulated: true });
       },
@@ -515,11 +536,14 @@ export const paymentsControlsArea: Area = {
         if (!row) throw Problem.notFound('There is no such payment.');
         if (row.status !== 'pending')
           throw Problem.conflict('No charge of this payment is waiting for confirmation.');
-        db.prepare('UPDATE card_payments SET status = ?, paid_at = ? WHERE id = ?').run(
-          outcome,
-          outcome === 'completed' ? ctx.services.now() : null,
-          row.id,
-        );
+        db.transaction(() => {
+          db.prepare('UPDATE card_payments SET status = ?, paid_at = ? WHERE id = ?').run(
+            outcome,
+            outcome === 'completed' ? ctx.services.now() : null,
+            row.id,
+          );
+          cardSettled(ctx.services, row.id, outcome as string);
+        })();
         return ok(paymentAnswer(db, loadPayment(db, row.id)!));
       },
     },

@@ -2,6 +2,7 @@ import type { Db } from '../../db/database';
 import { personas } from '../personas';
 import type { SeedScenario } from '../scenario';
 import { consumerItems } from './consumer-home';
+import { dealsShop } from './consumer-deals';
 import { statusPicture } from './status-pictures';
 
 // Experiences with ticket classes (one sold out), stays with room types, causes with reports,
@@ -302,10 +303,53 @@ const CAUSES: SeedCause[] = [
   },
 ];
 
+interface SeedExtra {
+  id: string;
+  parent: ['event' | 'hotel', string];
+  /** A delivered extra is this catalogue product; the rest are collected. */
+  productId?: string;
+  name?: string;
+  price?: number;
+  listPrice?: number;
+  moq?: number;
+  note?: string;
+  emoji?: string;
+}
+
+/** Extras of the safari walk and the cottage; the delivered socks come from the catalogue. */
+export const BOOKING_EXTRAS: SeedExtra[] = [
+  {
+    id: 'ba-safari-lunch',
+    parent: ['event', bookingIds.safari],
+    name: 'Packed lunch',
+    price: 650,
+    listPrice: 800,
+    note: 'Handed out at the gate',
+    emoji: '🥪',
+  },
+  {
+    id: 'ba-safari-binoculars',
+    parent: ['event', bookingIds.safari],
+    name: 'Binoculars for the day',
+    price: 300,
+    emoji: '🔭',
+  },
+  { id: 'ba-safari-socks', parent: ['event', bookingIds.safari], productId: dealsShop.socks },
+  {
+    id: 'ba-cottage-breakfast',
+    parent: ['hotel', bookingIds.cottage],
+    name: 'Breakfast hamper',
+    price: 1200,
+    note: 'Waiting in your room on the first morning',
+    emoji: '🧺',
+  },
+  { id: 'ba-cottage-socks', parent: ['hotel', bookingIds.cottage], productId: dealsShop.socks },
+];
+
 export const consumerBookingsScenario: SeedScenario = {
   name: 'consumer-bookings',
   description:
-    "experiences, stays and causes with drawn pictures; Cynthia's ticket, stay, appointment and two donations",
+    "experiences, stays and causes with drawn pictures, extras of the safari walk and the cottage; Cynthia's ticket, stay, appointment and two donations",
   seed({ db, now }) {
     const iso = (ms: number) => new Date(ms).toISOString();
     const midnight = Math.floor(now / DAY) * DAY;
@@ -448,6 +492,28 @@ export const consumerBookingsScenario: SeedScenario = {
         db.prepare(`UPDATE hotels SET ${column} = ? WHERE id = ?`).run(value as never, h.id);
       }
     });
+
+    // Extras: collected at the venue (paid with the booking) or delivered through the cart.
+    const extra = db.prepare(
+      `INSERT INTO booking_add_ons (id, parent_kind, parent_id, fulfilment, product_id, name, price,
+         list_price, moq, note, image_url, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    );
+    BOOKING_EXTRAS.forEach((x, i) =>
+      extra.run(
+        x.id,
+        x.parent[0],
+        x.parent[1],
+        x.productId ? 'delivered' : 'collect_at_venue',
+        x.productId ?? null,
+        x.name ?? null,
+        x.price ?? null,
+        x.listPrice ?? null,
+        x.moq ?? null,
+        x.note ?? null,
+        x.emoji ? picture(db, `extra-${x.id}.svg`, x.name ?? '', x.emoji, '#0e7490') : null,
+        i,
+      ),
+    );
 
     // The barber found by search takes bookings: its services carry the search items' ids.
     const kinyozi = 'org-kinyozi-fresh';
