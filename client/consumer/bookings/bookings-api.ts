@@ -50,6 +50,8 @@ export interface EventBooking {
   refunded?: boolean;
   event?: { id?: string; name?: string; venue?: string | null; startDate?: string | null } | null;
   tickets?: Array<{ name?: string | null; qty: number; guestNames?: string[] | null }> | null;
+  /** The extras collected at the venue. */
+  addOns?: Array<{ addOnId: string; name: string; qty: number }> | null;
   total?: Amount;
   qrSvg?: string | null;
   ticketTheme?: Partial<TicketTheme> | null;
@@ -96,7 +98,7 @@ export interface Stay {
 
 export interface HotelBooking {
   id: string;
-  hotel?: { name?: string } | null;
+  hotel?: { id?: string; name?: string } | null;
   checkIn?: string | null;
   checkOut?: string | null;
   status: string;

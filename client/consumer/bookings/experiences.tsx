@@ -1,13 +1,12 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useMemo, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { useMemo, useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
-import { errorMessage } from '../../core/api/api-error';
-import { invalidateKeys, useCachedList } from '../../core/api/query';
-import { useSubmissionKey } from '../../core/api/submission-key';
+import { useCachedList } from '../../core/api/query';
 import { useCurrency } from '../../core/formats/currency';
 import { toAmount } from '../../core/formats/money';
 import { mediaItems } from '../../core/media/media-types';
 import { PictureGallery } from '../../core/media/picture-gallery';
+import { saveMediaAs } from '../../core/media/save-media';
 import { FavouriteButton } from '../../core/payments/favourites';
 import { downloadFile } from '../../core/payments/file-saving';
 import { ShareButton } from '../../core/payments/share-sheet';
@@ -23,6 +22,8 @@ import { Spinner } from '../../core/widgets/spinner';
 import type { PaymentChoice } from '../cart/cart-rules';
 import { PaymentMethodPicker } from '../cart/payment-method-picker';
 import { CauseSheet } from '../causes/cause-sheet';
+import { useShareIntoChats } from '../chat/share-into-chats';
+import { eventShare } from '../chat/chat-rules';
 import { InviteSheet } from '../invite-sheet';
 import {
   addGroupMember,
@@ -42,7 +43,14 @@ import {
   ticketTheme,
   TYPE_FONTS,
 } from './booking-rules';
-import { PaymentFailed, PaymentWaitBody, usePaymentPoll, type WaitOutcome } from './booking-wait';
+import { extrasOutcome, pointsPricing, venueAddOnsBody } from './booking-extras';
+import {
+  bookingTitle,
+  BookingOutcome,
+  ExtrasBlock,
+  useBookingExtras,
+  useBookingFlow,
+} from './booking-flow';
 import {
   bookingKeys,
   eventBookings,
@@ -51,17 +59,6 @@ import {
   type Experience,
 } from './bookings-api';
 import './bookings.css';
-
-/** The shared-into-chats item of an experience, handed to the opener. */
-export interface SharedBookingItem {
-  kind: 'event' | 'stay';
-  id: string;
-  name: string;
-  price: number | null;
-  imageUrl: string | null;
-  where: string | null;
-  when?: string | null;
-}
 
 const dateOf = (iso: string | null | undefined, options: Intl.DateTimeFormatOptions) => {
   const at = iso ? new Date(iso) : null;
@@ -219,23 +216,25 @@ function UpcomingExperiences({ initialSearch }: { initialSearch: string }) {
   );
 }
 
-type Stage = 'choose' | 'waiting' | 'booked' | 'lost' | 'failed';
 type PayMode = 'full' | 'bits' | 'group';
 
 /** One experience: pictures, facts, ticket classes, payment and the booking's wait. */
 export function ExperienceSheet({
   experience: e,
   onClose,
-  onSendInChat,
 }: {
   experience: Experience;
   onClose: () => void;
-  onSendInChat?: (item: SharedBookingItem) => void;
 }) {
   const api = useApiClient();
-  const queryClient = useQueryClient();
   const { price, kes } = useCurrency();
-  const submission = useSubmissionKey();
+  const share = useShareIntoChats();
+  const flow = useBookingFlow<EventBooking>({
+    path: `/events/${encodeURIComponent(e.id)}/bookings`,
+    invalidate: [bookingKeys.eventBookings, bookingKeys.events],
+    list: eventBookings,
+  });
+  const extras = useBookingExtras('event', e);
   const classes = useMemo(() => e.ticketClasses ?? [], [e.ticketClasses]);
   const [qty, setQty] = useState<Record<string, number>>({});
   const [payment, setPayment] = useState<PaymentChoice | null>(null);
@@ -243,22 +242,16 @@ export function ExperienceSheet({
   const [amountText, setAmountText] = useState('');
   const [members, setMembers] = useState<string[]>([]);
   const [memberText, setMemberText] = useState('');
-  const [error, setError] = useState('');
-  const [booking, setBooking] = useState<EventBooking | null>(null);
-  const [stage, setStage] = useState<Stage>('choose');
   const [inviting, setInviting] = useState(false);
   const [cause, setCause] = useState(false);
 
   const chosen = classes.filter((c) => (qty[c.id] ?? 0) > 0);
-  const total = chosen.reduce((s, c) => s + toAmount(c.price) * qty[c.id]!, 0);
-  const allPoints = chosen.length > 0 && chosen.every((c) => c.pointsOffer?.points);
-  const pointsSum = chosen.reduce((s, c) => s + (c.pointsOffer?.points ?? 0) * qty[c.id]!, 0);
-  const pointsPrice = allPoints && pointsSum > 0 ? pointsSum : null;
-  const someOffer = chosen.some((c) => c.pointsOffer?.points);
-  const blockedText =
-    someOffer && pointsPrice === null
-      ? 'One of these is priced in points. Buy it on its own — with anything else on the booking, this is paid in cash.'
-      : null;
+  const total = chosen.reduce((s, c) => s + toAmount(c.price) * qty[c.id]!, 0) + extras.venueTotal;
+  const { pointsPrice, blockedText } = pointsPricing(
+    chosen.map((c) => ({ points: c.pointsOffer?.points, qty: qty[c.id]! })),
+    extras.venueTotal,
+    'One of these is priced in points. Buy it on its own — with anything else on the booking, this is paid in cash.',
+  );
   const splitOffered = (e.installmentsEnabled || e.groupBuyEnabled) && total > 0;
   const min = minimumFirstPayment(total, e.installmentMinFirstPercent);
   const typed = Number(amountText);
@@ -266,45 +259,10 @@ export function ExperienceSheet({
   const tooMuch = payMode !== 'full' && first > total;
   const groupShort = payMode === 'group' && members.length === 0;
 
-  const book = useMutation({
-    mutationFn: (body: Record<string, unknown>) =>
-      api.post<EventBooking>(`/events/${encodeURIComponent(e.id)}/bookings`, body, {
-        'Idempotency-Key': submission.for(body),
-      }),
-    onSuccess: async (answer) => {
-      submission.done();
-      await invalidateKeys(queryClient, [bookingKeys.eventBookings, bookingKeys.events]);
-      setBooking(answer);
-      setStage(stageOf(answer));
-    },
-    onError: (err) => setError(errorMessage(err, 'Booking failed')),
-  });
-
-  const check = useCallback(async (): Promise<WaitOutcome> => {
-    const mine = await eventBookings(api);
-    const found = mine.find((b) => b.id === booking?.id);
-    if (!found) return 'waiting';
-    const s = stageOf(found);
-    if (s === 'booked' || s === 'lost' || s === 'failed') setBooking(found);
-    return s === 'booked' ? 'done' : s === 'lost' ? 'lost' : s === 'failed' ? 'failed' : 'waiting';
-  }, [api, booking?.id]);
-  const outcome = usePaymentPoll(stage === 'waiting', check);
-  const shown: Stage =
-    stage !== 'waiting'
-      ? stage
-      : outcome === 'done'
-        ? 'booked'
-        : outcome === 'lost'
-          ? 'lost'
-          : outcome === 'failed'
-            ? 'failed'
-            : 'waiting';
-
   const submit = () => {
-    setError('');
     const body: Record<string, unknown> = {
       tickets: chosen.map((c) => ({ classId: c.id, qty: qty[c.id] })),
-      addOns: [],
+      addOns: venueAddOnsBody(extras.venue),
       provider: payment?.provider ?? 'mpesa',
     };
     if (payMode === 'full') {
@@ -320,21 +278,15 @@ export function ExperienceSheet({
         body.members = members.map(memberBody);
       }
     }
-    book.mutate(body);
+    flow.submit(body, extras.addDeliveredToCart);
   };
 
   const pictures = mediaItems([
     ...(e.images ?? []).map((u) => api.resolveMediaUrl(u)),
     isPictureAddress(e.image) ? api.resolveMediaUrl(e.image) : null,
   ]);
-  const title =
-    shown === 'waiting'
-      ? 'Complete your payment'
-      : shown === 'booked'
-        ? 'Tickets booked!'
-        : shown === 'failed'
-          ? 'Payment not completed'
-          : e.name;
+  const shown = flow.stage;
+  const title = bookingTitle(shown, e.name, 'Tickets booked!');
   const place = [e.neighborhood?.name, e.neighborhood?.town?.name].filter(Boolean).join(', ');
   const policy =
     e.freeCancellationDays ||
@@ -370,6 +322,7 @@ export function ExperienceSheet({
           <PictureGallery
             items={pictures}
             alt={e.name}
+            onSave={saveMediaAs(e.name)}
             empty={
               <div className="booking-hero">
                 <ItemPicture image={e.image} icon="ticket" />
@@ -385,25 +338,18 @@ export function ExperienceSheet({
               Invite
             </Button>
             <ShareButton target={{ kind: 'event', id: e.id, name: e.name }} />
-            {onSendInChat ? (
-              <Button
-                variant="ghost"
-                icon="chat"
-                onClick={() =>
-                  onSendInChat({
-                    kind: 'event',
-                    id: e.id,
-                    name: e.name,
-                    price: lowestPrice(classes.map((c) => c.price)),
-                    imageUrl: pictures[0]?.url ?? null,
-                    where: e.venue ?? null,
-                    when: e.startDate ?? null,
-                  })
-                }
-              >
-                Send in a Tawindo chat
-              </Button>
-            ) : null}
+            <Button
+              variant="ghost"
+              icon="chat"
+              onClick={() =>
+                share.open({
+                  ...eventShare(e as unknown as Record<string, unknown>),
+                  imageUrl: pictures[0]?.url ?? null,
+                })
+              }
+            >
+              Send in a Tawindo chat
+            </Button>
           </div>
           {e.cause ? (
             <button type="button" className="shop-chip is-cause" onClick={() => setCause(true)}>
@@ -479,6 +425,12 @@ export function ExperienceSheet({
               );
             })}
           </ul>
+          <ExtrasBlock
+            extras={extras}
+            heading="Available with this Experience"
+            note="Ticked extras are bought with your tickets. Anything marked delivered goes to your cart to be sent to you; the rest is collected at the venue."
+            venueLabel="Extras collected at the venue"
+          />
           {total > 0 ? (
             <p className="checkout-row">
               <span>Total</span> <strong>{price(total)}</strong>
@@ -614,10 +566,10 @@ export function ExperienceSheet({
               </ul>
             </section>
           ) : null}
-          {error ? <FormError message={error} /> : null}
+          {flow.error ? <FormError message={flow.error} /> : null}
           <Button
             disabled={chosen.length === 0 || tooMuch || groupShort}
-            busy={book.isPending}
+            busy={flow.busy}
             busyText="Booking…"
             onClick={submit}
           >
@@ -625,78 +577,26 @@ export function ExperienceSheet({
           </Button>
         </>
       ) : null}
-      {shown === 'waiting' && booking ? (
-        <PaymentWaitBody
-          intro="Tickets reserved. "
-          payment={booking.payment}
-          landsText="Your booking confirms the moment the payment lands."
-          onClose={onClose}
-        />
-      ) : null}
-      {shown === 'booked' ? (
-        <>
-          <p>Payment received — your tickets are booked. Find them under My tickets.</p>
-          <Button onClick={onClose}>Done</Button>
-        </>
-      ) : null}
-      {shown === 'lost' && booking ? (
-        <LostBooking
-          refunded={!!booking.refunded}
-          text="It sold out while your payment was being confirmed — somebody else paid for the last of it first."
-          why="Nothing is held for a booking until it is paid for, which is why this can happen."
-          onClose={onClose}
-        />
-      ) : null}
-      {shown === 'failed' ? (
-        <PaymentFailed
-          onRetry={() => {
-            setBooking(null);
-            setStage('choose');
-          }}
-          onClose={onClose}
-        />
-      ) : null}
+      <BookingOutcome
+        flow={flow}
+        texts={{
+          reserved: 'Tickets reserved. ',
+          lands: 'Your booking confirms the moment the payment lands.',
+          booked: 'Payment received — your tickets are booked. Find them under My tickets.',
+          lost: 'It sold out while your payment was being confirmed — somebody else paid for the last of it first.',
+          why: 'Nothing is held for a booking until it is paid for, which is why this can happen.',
+        }}
+        extras={extrasOutcome(extras.venue, extras.delivered, 'venue')}
+        onClose={onClose}
+      />
       {inviting ? (
         <InviteSheet type="event" refId={e.id} title={e.name} onClose={() => setInviting(false)} />
       ) : null}
       {cause && e.cause ? (
         <CauseSheet causeId={e.cause.id} onClose={() => setCause(false)} />
       ) : null}
+      {share.sheet}
     </Sheet>
-  );
-}
-
-/** Where a booking answer stands. */
-export function stageOf(b: { status: string; payment?: { mode?: string | null } | null }): Stage {
-  if (b.status === 'confirmed') return 'booked';
-  if (b.status === 'cancelled') return 'lost';
-  if (b.status === 'failed' || b.status === 'declined' || b.status === 'payment_failed') {
-    return 'failed';
-  }
-  return 'waiting';
-}
-
-/** Lost after paying: the refund is promised only when the platform says it was made. */
-export function LostBooking({
-  refunded,
-  text,
-  why,
-  onClose,
-}: {
-  refunded: boolean;
-  text: string;
-  why: string;
-  onClose: () => void;
-}) {
-  return (
-    <>
-      <p role="alert">
-        {text} Your booking was not completed
-        {refunded ? ' and you are being refunded in full.' : '.'}
-      </p>
-      <p className="tw-small">{why}</p>
-      <Button onClick={onClose}>Close</Button>
-    </>
   );
 }
 
@@ -764,6 +664,7 @@ const STATUS_TAGS: Record<string, string> = {
 /** The booking's ticket in its theme: header band, lines, tear line and the stub with the QR. */
 export function ThemedTicket({ booking: b }: { booking: EventBooking }) {
   const api = useApiClient();
+  const share = useShareIntoChats();
   const { price } = useCurrency();
   const [downloading, setDownloading] = useState(false);
   const theme = ticketTheme(b.ticketTheme);
@@ -813,6 +714,11 @@ export function ThemedTicket({ booking: b }: { booking: EventBooking }) {
           </p>
         ))}
         {guests.length > 0 ? <p style={{ color: theme.muted }}>{guests.join(', ')}</p> : null}
+        {(b.addOns ?? []).map((x) => (
+          <p key={x.addOnId}>
+            {x.name} × {x.qty} · collect at the venue
+          </p>
+        ))}
         <p>
           <span className="shop-chip">{STATUS_TAGS[b.status] ?? b.status}</span> {price(b.total)}
         </p>
@@ -832,6 +738,25 @@ export function ThemedTicket({ booking: b }: { booking: EventBooking }) {
         {theme.markPlacement === 'footer' ? mark : null}
         <div className="booking-actions">
           <ShareButton target={{ kind: 'ticket', id: b.id, name }} />
+          {b.event?.id ? (
+            <Button
+              variant="ghost"
+              icon="chat"
+              onClick={() =>
+                share.open({
+                  kind: 'event',
+                  itemId: b.event!.id!,
+                  name,
+                  price: 0,
+                  imageUrl: null,
+                  where: b.event!.venue ?? null,
+                  when: b.event!.startDate ?? null,
+                })
+              }
+            >
+              Send in a Tawindo chat
+            </Button>
+          ) : null}
           <Button
             variant="ghost"
             icon="download"
@@ -848,6 +773,7 @@ export function ThemedTicket({ booking: b }: { booking: EventBooking }) {
           </Button>
         </div>
       </div>
+      {share.sheet}
     </article>
   );
 }

@@ -1,13 +1,12 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { useEffect, useMemo, useState } from 'react';
 import { useApiClient } from '../../core/api/api-context';
-import { errorMessage } from '../../core/api/api-error';
-import { invalidateKeys, useCachedList } from '../../core/api/query';
-import { useSubmissionKey } from '../../core/api/submission-key';
+import { useCachedList } from '../../core/api/query';
 import { useCurrency } from '../../core/formats/currency';
 import { formatMoney, toAmount } from '../../core/formats/money';
 import { mediaItems } from '../../core/media/media-types';
 import { PictureGallery } from '../../core/media/picture-gallery';
+import { saveMediaAs } from '../../core/media/save-media';
 import { copyText } from '../../core/payments/copy-text';
 import { FavouriteButton } from '../../core/payments/favourites';
 import { saveFile } from '../../core/payments/file-saving';
@@ -23,6 +22,8 @@ import { Spinner } from '../../core/widgets/spinner';
 import type { PaymentChoice } from '../cart/cart-rules';
 import { PaymentMethodPicker } from '../cart/payment-method-picker';
 import { CauseSheet } from '../causes/cause-sheet';
+import { stayShare } from '../chat/chat-rules';
+import { useShareIntoChats } from '../chat/share-into-chats';
 import { useNeighborhoods } from '../consumer-api';
 import { InviteSheet } from '../invite-sheet';
 import {
@@ -41,15 +42,16 @@ import {
   voucherText,
   type Voucher,
 } from './booking-rules';
-import { PaymentFailed, PaymentWaitBody, usePaymentPoll, type WaitOutcome } from './booking-wait';
-import { bookingKeys, hotelBookings, rowsOf, type HotelBooking, type Stay } from './bookings-api';
+import { extrasOutcome, pointsPricing, venueAddOnsBody } from './booking-extras';
 import {
-  ItemPicture,
-  LostBooking,
-  QtyStepper,
-  stageOf,
-  type SharedBookingItem,
-} from './experiences';
+  bookingTitle,
+  BookingOutcome,
+  ExtrasBlock,
+  useBookingExtras,
+  useBookingFlow,
+} from './booking-flow';
+import { bookingKeys, hotelBookings, rowsOf, type HotelBooking, type Stay } from './bookings-api';
+import { ItemPicture, QtyStepper } from './experiences';
 import './bookings.css';
 
 /** The Stays list of the Deals tab: browsing stays, or my stays. */
@@ -266,34 +268,32 @@ function BrowseStays({ initialSearch }: { initialSearch: string }) {
   );
 }
 
-type Stage = 'choose' | 'waiting' | 'booked' | 'lost' | 'failed';
-
 /** One stay: facts, dates, rooms with availability, payment and the booking's wait. */
 export function StaySheet({
   stay: h,
   checkIn: initialIn = '',
   checkOut: initialOut = '',
   onClose,
-  onSendInChat,
 }: {
   stay: Stay;
   checkIn?: string;
   checkOut?: string;
   onClose: () => void;
-  onSendInChat?: (item: SharedBookingItem) => void;
 }) {
   const api = useApiClient();
-  const queryClient = useQueryClient();
   const { price, kes } = useCurrency();
-  const submission = useSubmissionKey();
+  const share = useShareIntoChats();
+  const flow = useBookingFlow<HotelBooking>({
+    path: `/hotels/${encodeURIComponent(h.id)}/bookings`,
+    invalidate: [bookingKeys.hotelBookings, bookingKeys.hotels],
+    list: hotelBookings,
+  });
+  const extras = useBookingExtras('hotel', h);
   const [checkIn, setCheckIn] = useState(initialIn);
   const [checkOut, setCheckOut] = useState(initialOut);
   const [guests, setGuests] = useState('2');
   const [qty, setQty] = useState<Record<string, number>>({});
   const [payment, setPayment] = useState<PaymentChoice | null>(null);
-  const [error, setError] = useState('');
-  const [booking, setBooking] = useState<HotelBooking | null>(null);
-  const [stage, setStage] = useState<Stage>('choose');
   const [inviting, setInviting] = useState(false);
   const [cause, setCause] = useState(false);
   const [allAttractions, setAllAttractions] = useState(false);
@@ -318,49 +318,16 @@ export function StaySheet({
       : null;
   const chosen = rooms.filter((r) => (qty[r.id] ?? 0) > 0);
   const roomCount = chosen.reduce((s, r) => s + qty[r.id]!, 0);
-  const total = chosen.reduce((s, r) => s + toAmount(r.pricePerNight) * qty[r.id]! * nights, 0);
+  const total =
+    chosen.reduce((s, r) => s + toAmount(r.pricePerNight) * qty[r.id]! * nights, 0) +
+    extras.venueTotal;
   const guestCount = Number(guests);
   const ready = datesValid && roomCount > 0 && guestCount > 0;
-  const allPoints = chosen.length > 0 && chosen.every((r) => r.pointsOffer?.points);
-  const pointsPrice = allPoints
-    ? chosen.reduce((s, r) => s + r.pointsOffer!.points * qty[r.id]! * nights, 0)
-    : null;
-  const blockedText =
-    chosen.some((r) => r.pointsOffer?.points) && pointsPrice === null
-      ? 'One of these is priced in points. Book it on its own — with anything else on the booking, this is paid in cash.'
-      : null;
-
-  const book = useMutation({
-    mutationFn: (body: Record<string, unknown>) =>
-      api.post<HotelBooking>(`/hotels/${encodeURIComponent(h.id)}/bookings`, body, {
-        'Idempotency-Key': submission.for(body),
-      }),
-    onSuccess: async (answer) => {
-      submission.done();
-      await invalidateKeys(queryClient, [bookingKeys.hotelBookings, bookingKeys.hotels]);
-      setBooking(answer);
-      setStage(stageOf(answer));
-    },
-    onError: (err) => setError(errorMessage(err, 'Booking failed')),
-  });
-  const check = useCallback(async (): Promise<WaitOutcome> => {
-    const found = (await hotelBookings(api)).find((b) => b.id === booking?.id);
-    if (!found) return 'waiting';
-    const s = stageOf(found);
-    if (s !== 'waiting') setBooking(found);
-    return s === 'booked' ? 'done' : s === 'lost' ? 'lost' : s === 'failed' ? 'failed' : 'waiting';
-  }, [api, booking?.id]);
-  const outcome = usePaymentPoll(stage === 'waiting', check);
-  const shown: Stage =
-    stage !== 'waiting'
-      ? stage
-      : outcome === 'done'
-        ? 'booked'
-        : outcome === 'lost'
-          ? 'lost'
-          : outcome === 'failed'
-            ? 'failed'
-            : 'waiting';
+  const { pointsPrice, blockedText } = pointsPricing(
+    chosen.map((r) => ({ points: r.pointsOffer?.points, qty: qty[r.id]! * nights })),
+    extras.venueTotal,
+    'One of these is priced in points. Book it on its own — with anything else on the booking, this is paid in cash.',
+  );
 
   const pictures = mediaItems([
     ...(h.images ?? []).map((u) => api.resolveMediaUrl(u)),
@@ -369,14 +336,8 @@ export function StaySheet({
   const place = [h.neighborhood?.name, h.neighborhood?.town?.name].filter(Boolean).join(', ');
   const attractions = h.attractions ?? [];
   const shownAttractions = allAttractions ? attractions : attractions.slice(0, 3);
-  const title =
-    shown === 'waiting'
-      ? 'Complete your payment'
-      : shown === 'booked'
-        ? 'Stay booked!'
-        : shown === 'failed'
-          ? 'Payment not completed'
-          : h.name;
+  const shown = flow.stage;
+  const title = bookingTitle(shown, h.name, 'Stay booked!');
   const minNights = h.minNights || 1;
 
   return (
@@ -393,28 +354,24 @@ export function StaySheet({
               Invite
             </Button>
             <ShareButton target={{ kind: 'stay', id: h.id, name: h.name }} />
-            {onSendInChat ? (
-              <Button
-                variant="ghost"
-                icon="chat"
-                onClick={() =>
-                  onSendInChat({
-                    kind: 'stay',
-                    id: h.id,
-                    name: h.name,
-                    price: lowestPrice(rooms.map((r) => r.pricePerNight)),
-                    imageUrl: pictures[0]?.url ?? null,
-                    where: h.address ?? h.neighborhood?.name ?? null,
-                  })
-                }
-              >
-                Send in a Tawindo chat
-              </Button>
-            ) : null}
+            <Button
+              variant="ghost"
+              icon="chat"
+              onClick={() =>
+                share.open({
+                  ...stayShare(h as unknown as Record<string, unknown>),
+                  imageUrl: pictures[0]?.url ?? null,
+                  where: h.address ?? h.neighborhood?.name ?? null,
+                })
+              }
+            >
+              Send in a Tawindo chat
+            </Button>
           </div>
           <PictureGallery
             items={pictures}
             alt={h.name}
+            onSave={saveMediaAs(h.name)}
             empty={
               <div className="booking-hero">
                 <ItemPicture image={h.image} icon="stay" />
@@ -530,6 +487,7 @@ export function StaySheet({
                       items={mediaItems((r.images ?? []).map((u) => api.resolveMediaUrl(u)))}
                       alt={r.name}
                       look="strip"
+                      onSave={saveMediaAs(r.name)}
                     />
                   </div>
                   <QtyStepper
@@ -542,6 +500,12 @@ export function StaySheet({
               );
             })}
           </ul>
+          <ExtrasBlock
+            extras={extras}
+            heading="Available with this Stay"
+            note="Ticked extras are bought with your room. Anything marked delivered goes to your cart to be sent to you; the rest is collected at check-in."
+            venueLabel="Extras collected at check-in"
+          />
           {nights > 0 && roomCount > 0 ? (
             <p className="checkout-row">
               <span>
@@ -578,26 +542,25 @@ export function StaySheet({
               ) : null}
             </>
           ) : null}
-          {error ? <FormError message={error} /> : null}
+          {flow.error ? <FormError message={flow.error} /> : null}
           <Button
             disabled={!ready}
-            busy={book.isPending}
+            busy={flow.busy}
             busyText="Booking…"
             onClick={() => {
-              setError('');
               const body: Record<string, unknown> = {
                 checkIn: isoIn,
                 checkOut: isoOut,
                 guests: guestCount,
                 rooms: chosen.map((r) => ({ roomTypeId: r.id, qty: qty[r.id] })),
-                addOns: [],
+                addOns: venueAddOnsBody(extras.venue),
                 provider: payment?.provider ?? 'mpesa',
               };
               if (payment && payment.payWith !== 'mpesa') {
                 body.payWith = payment.payWith;
                 if (payment.pointsUsed !== undefined) body.pointsUsed = payment.pointsUsed;
               }
-              book.mutate(body);
+              flow.submit(body, extras.addDeliveredToCart);
             }}
           >
             {ready
@@ -617,43 +580,25 @@ export function StaySheet({
           </Button>
         </>
       ) : null}
-      {shown === 'waiting' && booking ? (
-        <PaymentWaitBody
-          intro="Stay reserved. "
-          payment={booking.payment}
-          landsText="Your reservation confirms the moment the payment lands."
-          onClose={onClose}
-        />
-      ) : null}
-      {shown === 'booked' ? (
-        <>
-          <p>Payment received — your reservation is confirmed. Find it under My stays.</p>
-          <Button onClick={onClose}>Done</Button>
-        </>
-      ) : null}
-      {shown === 'lost' && booking ? (
-        <LostBooking
-          refunded={!!booking.refunded}
-          text="The last room went while your payment was being confirmed — somebody else paid for it first."
-          why="A room is only held once it is paid for, which is why this can happen."
-          onClose={onClose}
-        />
-      ) : null}
-      {shown === 'failed' ? (
-        <PaymentFailed
-          onRetry={() => {
-            setBooking(null);
-            setStage('choose');
-          }}
-          onClose={onClose}
-        />
-      ) : null}
+      <BookingOutcome
+        flow={flow}
+        texts={{
+          reserved: 'Stay reserved. ',
+          lands: 'Your reservation confirms the moment the payment lands.',
+          booked: 'Payment received — your reservation is confirmed. Find it under My stays.',
+          lost: 'The last room went while your payment was being confirmed — somebody else paid for it first.',
+          why: 'A room is only held once it is paid for, which is why this can happen.',
+        }}
+        extras={extrasOutcome(extras.venue, extras.delivered, 'check-in')}
+        onClose={onClose}
+      />
       {inviting ? (
         <InviteSheet type="hotel" refId={h.id} title={h.name} onClose={() => setInviting(false)} />
       ) : null}
       {cause && h.cause ? (
         <CauseSheet causeId={h.cause.id} onClose={() => setCause(false)} />
       ) : null}
+      {share.sheet}
     </Sheet>
   );
 }
@@ -687,6 +632,7 @@ function MyStays() {
   const api = useApiClient();
   const { price } = useCurrency();
   const [note, setNote] = useState<{ id: string; text: string } | null>(null);
+  const chats = useShareIntoChats();
   const list = useQuery({ queryKey: bookingKeys.hotelBookings, queryFn: () => hotelBookings(api) });
   if (list.isPending) return <Spinner />;
   const rows = list.data ?? [];
@@ -710,41 +656,63 @@ function MyStays() {
   }
 
   return (
-    <ul className="booking-rows">
-      {rows.map((b) => (
-        <li key={b.id} className="booking-row">
-          <div>
-            <strong>{b.hotel?.name}</strong>
-            <p className="tw-small">
-              {stayDay(b.checkIn)} → {stayDay(b.checkOut)} · {b.status}
-            </p>
-            <p>{price(b.totalAmount)}</p>
-            <div className="booking-actions">
-              <Button variant="ghost" icon="send" onClick={() => void share(b)}>
-                Share
-              </Button>
-              <Button
-                variant="ghost"
-                icon="download"
-                onClick={() => {
-                  const voucher = stayVoucher(b);
-                  void saveFile(
-                    new Blob([voucherHtml(voucher)], { type: 'text/html' }),
-                    voucherFileName(voucher),
-                  );
-                }}
-              >
-                Download
-              </Button>
-            </div>
-            {note?.id === b.id ? (
-              <p role="status" className="tw-small">
-                {note.text}
+    <>
+      <ul className="booking-rows">
+        {rows.map((b) => (
+          <li key={b.id} className="booking-row">
+            <div>
+              <strong>{b.hotel?.name}</strong>
+              <p className="tw-small">
+                {stayDay(b.checkIn)} → {stayDay(b.checkOut)} · {b.status}
               </p>
-            ) : null}
-          </div>
-        </li>
-      ))}
-    </ul>
+              <p>{price(b.totalAmount)}</p>
+              <div className="booking-actions">
+                <Button variant="ghost" icon="send" onClick={() => void share(b)}>
+                  Share
+                </Button>
+                <Button
+                  variant="ghost"
+                  icon="download"
+                  onClick={() => {
+                    const voucher = stayVoucher(b);
+                    void saveFile(
+                      new Blob([voucherHtml(voucher)], { type: 'text/html' }),
+                      voucherFileName(voucher),
+                    );
+                  }}
+                >
+                  Download
+                </Button>
+                {b.hotel?.id ? (
+                  <Button
+                    variant="ghost"
+                    icon="chat"
+                    onClick={() =>
+                      chats.open({
+                        kind: 'stay',
+                        itemId: b.hotel!.id!,
+                        name: b.hotel!.name ?? 'Stay',
+                        price: 0,
+                        imageUrl: null,
+                        where: null,
+                        when: b.checkIn ?? null,
+                      })
+                    }
+                  >
+                    Send in a Tawindo chat
+                  </Button>
+                ) : null}
+              </div>
+              {note?.id === b.id ? (
+                <p role="status" className="tw-small">
+                  {note.text}
+                </p>
+              ) : null}
+            </div>
+          </li>
+        ))}
+      </ul>
+      {chats.sheet}
+    </>
   );
 }

@@ -33,6 +33,7 @@ import {
   type Choice,
   type ProductRecord,
 } from './product-rules';
+import { AddOnRow } from './add-on-row';
 import { useAddOns } from './shop-api';
 import './shop.css';
 
@@ -265,10 +266,8 @@ function AddOns({
   product: ProductRecord;
   exact: ReturnType<typeof exactVariant>;
 }) {
-  const api = useApiClient();
   const cart = useCart();
   const { price } = useCurrency();
-  const categories = useOutletCategories();
   const kind = product.source === 'hq' ? 'hq_product' : 'local_product';
   const answer = useAddOns(kind, product.id);
   const offers = useMemo(
@@ -322,45 +321,14 @@ function AddOns({
       <ul className="shop-add-on-list">
         {offers.map((o) => {
           const added = inCart(o);
-          const on = !added && !cleared.has(o.id);
-          const image = api.resolveMediaUrl(o.imageUrl);
           return (
             <li key={o.id}>
-              <button
-                type="button"
-                className="shop-add-on"
-                role="checkbox"
-                aria-checked={on}
-                disabled={added}
-                onClick={() => toggle(o)}
-              >
-                <Icon name={on ? 'check-circle' : 'square'} decorative />
-                {image ? <img src={image} alt="" /> : <Icon name="parcel" decorative />}
-                <span className="shop-add-on-text">
-                  <strong>{o.name}</strong>
-                  <span className="tw-small">
-                    {price(o.price)}
-                    {o.saving > 0 && o.listPrice !== null ? (
-                      <>
-                        {' '}
-                        <s>{price(o.listPrice)}</s> Save {price(o.saving)}
-                      </>
-                    ) : null}
-                    {(o.moq ?? 0) > 1 ? ` · min ${o.moq}` : ''}
-                  </span>
-                  {o.note ? <span className="tw-small">{o.note}</span> : null}
-                  {o.kioskId ? (
-                    <span className="tw-small">
-                      from{' '}
-                      {outletLabel(
-                        { name: o.kioskName, outletCategory: o.outletCategory },
-                        { categories, icon: false },
-                      )}
-                    </span>
-                  ) : null}
-                </span>
-                {added ? <span className="shop-chip">Added</span> : null}
-              </button>
+              <AddOnRow
+                offer={o}
+                on={!added && !cleared.has(o.id)}
+                added={added}
+                onToggle={() => toggle(o)}
+              />
             </li>
           );
         })}

@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { mediaItems } from './media-types';
 import { PictureGallery } from './picture-gallery';
+import { mediaFileName } from './save-media';
 import { clampPan, indexAtScroll, pinchScale, wheelScale } from './zoom-rules';
 
 describe('zoom rules', () => {
@@ -99,5 +100,16 @@ describe('picture gallery and viewer', () => {
 
     rerender(<PictureGallery items={[]} alt="Mug" empty={<span>no pictures</span>} />);
     expect(screen.getByText('no pictures')).toBeInTheDocument();
+  });
+});
+
+describe('saved picture names', () => {
+  it.each([
+    ['http://api.test/v1/media/status/event-safari.svg', 'image/svg+xml', 'event-safari.svg'],
+    ['data:image/png;base64,AAAA', 'image/png', 'Safari Walk.png'],
+    ['http://api.test/pictures/42', 'image/webp', 'Safari Walk.webp'],
+    ['http://api.test/pictures/42', '', 'Safari Walk.jpg'],
+  ])('%s (%s) saves as %s', (url, type, name) => {
+    expect(mediaFileName(url, 'Safari Walk', type)).toBe(name);
   });
 });
