@@ -24,6 +24,7 @@ export interface Neighborhood {
   id: string;
   name?: string;
   label: string;
+  townId?: string | null;
 }
 
 export interface ResolvedPlace {

@@ -10,6 +10,8 @@ import {
   minimumFirstPayment,
   nightsBetween,
   nightsProblem,
+  placeFilter,
+  placeOptions,
   preDiscountPrice,
   priceBandLabel,
   PRICE_BANDS,
@@ -173,5 +175,33 @@ describe('outside addresses and vouchers', () => {
     expect(theme.accent).toBe('#ff0066');
     expect(theme.patternUrl).toBeNull();
     expect(theme.typeTreatment).toBe('mono');
+  });
+});
+
+describe('stay places', () => {
+  const towns = [{ id: 'town-nairobi', label: 'Nairobi, Nairobi' }];
+  const areas = [{ id: 'nb-karen', label: 'Karen, Nairobi', townId: 'town-nairobi' }];
+
+  it('lists anywhere, the towns and the neighbourhoods', () => {
+    expect(placeOptions(towns, areas).map((o) => o.label)).toEqual([
+      '🌍 Anywhere',
+      '🏙️ Nairobi, Nairobi',
+      '📍 Karen, Nairobi',
+    ]);
+  });
+
+  it.each([
+    [
+      'nb:nb-karen',
+      { townId: 'town-nairobi', neighborhoodId: 'nb-karen', label: 'Karen, Nairobi' },
+    ],
+    [
+      'town:town-nairobi',
+      { townId: 'town-nairobi', neighborhoodId: '', label: 'Nairobi, Nairobi' },
+    ],
+    ['', { townId: '', neighborhoodId: '', label: '' }],
+    ['nb:gone', { townId: '', neighborhoodId: '', label: '' }],
+  ])('%s filters by its town and neighbourhood', (value, filter) => {
+    expect(placeFilter(value, towns, areas)).toEqual(filter);
   });
 });

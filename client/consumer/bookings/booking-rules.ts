@@ -339,3 +339,47 @@ export function ticketTheme(theme: Partial<TicketTheme> | null | undefined): Tic
   out.patternUrl = safeWebAddress(theme.patternUrl ?? null);
   return out;
 }
+
+/** Where stays are searched: a town, a neighbourhood with its town, or anywhere (both empty). */
+export interface PlaceFilter {
+  townId: string;
+  neighborhoodId: string;
+  label: string;
+}
+
+interface Town {
+  id: string;
+  label: string;
+}
+interface Area {
+  id: string;
+  label: string;
+  townId?: string | null;
+}
+
+/** The picker's options: anywhere, each town, each neighbourhood. */
+export function placeOptions(towns: readonly Town[], areas: readonly Area[]) {
+  return [
+    { value: '', label: '🌍 Anywhere' },
+    ...towns.map((t) => ({ value: `town:${t.id}`, label: `🏙️ ${t.label}` })),
+    ...areas.map((a) => ({ value: `nb:${a.id}`, label: `📍 ${a.label}` })),
+  ];
+}
+
+/** The filter of a chosen option; a neighbourhood also sets its town. */
+export function placeFilter(
+  value: string,
+  towns: readonly Town[],
+  areas: readonly Area[],
+): PlaceFilter {
+  const none = { townId: '', neighborhoodId: '', label: '' };
+  if (value.startsWith('town:')) {
+    const town = towns.find((t) => t.id === value.slice(5));
+    return town ? { townId: town.id, neighborhoodId: '', label: town.label } : none;
+  }
+  if (value.startsWith('nb:')) {
+    const area = areas.find((a) => a.id === value.slice(3));
+    return area ? { townId: area.townId ?? '', neighborhoodId: area.id, label: area.label } : none;
+  }
+  return none;
+}

@@ -13,9 +13,12 @@ import { saveFile } from '../../core/payments/file-saving';
 import { ShareButton } from '../../core/payments/share-sheet';
 import { FormError } from '../../core/session/form-parts';
 import { openOutside } from '../../core/startup/open-outside';
+import { useTowns } from '../../core/settings/counter-account-api';
 import { Button } from '../../core/widgets/button';
 import { EmptyText } from '../../core/widgets/empty-text';
+import { Field } from '../../core/widgets/field';
 import { SearchBox } from '../../core/widgets/search-box';
+import { SearchableChoice } from '../../core/widgets/searchable-choice';
 import { Segmented } from '../../core/widgets/segmented';
 import { Sheet } from '../../core/widgets/sheet';
 import { Spinner } from '../../core/widgets/spinner';
@@ -29,6 +32,8 @@ import { InviteSheet } from '../invite-sheet';
 import {
   bookingReference,
   directionsAddress,
+  placeFilter,
+  placeOptions,
   isPictureAddress,
   lowestPrice,
   nightsBetween,
@@ -86,6 +91,7 @@ function useSettled<T>(value: T, ms = 350): T {
 function BrowseStays({ initialSearch }: { initialSearch: string }) {
   const { price, currency } = useCurrency();
   const neighborhoods = useNeighborhoods();
+  const towns = useTowns(true);
   const [search, setSearch] = useState(initialSearch);
   const [where, setWhere] = useState('');
   const [minText, setMinText] = useState('');
@@ -99,33 +105,40 @@ function BrowseStays({ initialSearch }: { initialSearch: string }) {
   const min = useSettled(toKes(minText));
   const max = useSettled(toKes(maxText));
   const q = search.trim();
-  const list = useCachedList<Stay>(['hotels', q, '', where, min ?? '', max ?? ''], '/hotels', {
-    page: 1,
-    limit: 30,
-    ...(q ? { search: q } : {}),
-    ...(where ? { neighborhoodId: where } : {}),
-    ...(min !== null ? { priceMin: min } : {}),
-    ...(max !== null ? { priceMax: max } : {}),
-  });
+  const townRows = rowsOf<{ id: string; label: string }>(towns.data);
+  const areaRows = neighborhoods.data ?? [];
+  const place = placeFilter(where, townRows, areaRows);
+  const list = useCachedList<Stay>(
+    ['hotels', q, place.townId, place.neighborhoodId, min ?? '', max ?? ''],
+    '/hotels',
+    {
+      page: 1,
+      limit: 30,
+      ...(q ? { search: q } : {}),
+      ...(place.townId ? { townId: place.townId } : {}),
+      ...(place.neighborhoodId ? { neighborhoodId: place.neighborhoodId } : {}),
+      ...(min !== null ? { priceMin: min } : {}),
+      ...(max !== null ? { priceMax: max } : {}),
+    },
+  );
   const rows = rowsOf<Stay>(list.data);
   const nights = nightsBetween(checkIn, checkOut);
-  const place = (neighborhoods.data ?? []).find((n) => n.id === where);
   const priced = min !== null || max !== null;
   const unit = (kes: number) => String(Math.round(kes / rate));
   return (
     <>
       <SearchBox value={search} onChange={setSearch} placeholder="Search hotels…" />
-      <label>
-        Where · search a town or neighborhood
-        <select value={where} onChange={(e) => setWhere(e.target.value)}>
-          <option value="">🌍 Anywhere</option>
-          {(neighborhoods.data ?? []).map((n) => (
-            <option key={n.id} value={n.id}>
-              📍 {n.label}
-            </option>
-          ))}
-        </select>
-      </label>
+      <Field label="Where · search a town or neighborhood">
+        <SearchableChoice
+          options={placeOptions(townRows, areaRows)}
+          value={where}
+          onChange={setWhere}
+          title="Where are you staying?"
+          placeholder="Anywhere"
+          searchPlaceholder="Search town or neighborhood…"
+          emptyText="No town or neighborhood matches that search"
+        />
+      </Field>
       <div>
         <p className="tw-small">
           Price per night{currency.code !== 'KES' ? ` (${currency.code})` : ''}
@@ -179,7 +192,7 @@ function BrowseStays({ initialSearch }: { initialSearch: string }) {
       </div>
       {where || priced ? (
         <p className="tw-small">
-          Showing{place ? ` stays in ${place.label}` : ' all stays'}
+          Showing{place.label ? ` stays in ${place.label}` : ' all stays'}
           {priced
             ? ` · ${min !== null ? price(min) : 'any'} – ${max !== null ? price(max) : 'any'} per night`
             : ''}{' '}

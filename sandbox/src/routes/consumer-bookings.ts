@@ -788,6 +788,14 @@ function hotelView(db: Db, row: HotelRow) {
   };
 }
 
+/** The town id of a stay: its neighbourhood's town; Nairobi when the neighbourhood has none. */
+function townOf(db: Db, hotel: HotelRow): string {
+  const row = db
+    .prepare('SELECT town_id FROM neighborhood_towns WHERE neighborhood_id = ?')
+    .get(hotel.neighborhood_id) as { town_id: string } | undefined;
+  return (row?.town_id ?? 'town-nairobi').toLowerCase();
+}
+
 function hotelById(db: Db, id: string): HotelRow {
   const row = db.prepare('SELECT * FROM hotels WHERE id = ?').get(id) as HotelRow | undefined;
   if (!row) throw Problem.notFound('This stay is no longer listed.');
@@ -1687,7 +1695,7 @@ const routes: Route[] = [
         db.prepare('SELECT * FROM hotels ORDER BY position, name').all() as HotelRow[]
       ).filter((h) => {
         if (nb && h.neighborhood_id !== nb) return false;
-        if (town && (h.town ?? '').toLowerCase() !== town) return false;
+        if (town && townOf(db, h) !== town && (h.town ?? '').toLowerCase() !== town) return false;
         const prices = roomsOf(db, h.id).map((r) => r.price_per_night);
         if (
           (Number.isFinite(min) || Number.isFinite(max)) &&

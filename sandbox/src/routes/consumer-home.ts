@@ -253,11 +253,17 @@ export const consumerHomeArea: Area = {
       path: '/geo/neighborhoods',
       access: 'public',
       summary: 'The neighbourhoods a customer can pick as their area.',
-      answers: { 200: 'array of { id, name, label, lat, lng }' },
+      answers: { 200: 'array of { id, name, label, lat, lng, townId }' },
       handle(ctx) {
+        // A neighbourhood without a town of its own lies in Nairobi.
         return ok(
           ctx.services.db
-            .prepare('SELECT id, name, label, lat, lng FROM neighborhoods ORDER BY position, name')
+            .prepare(
+              `SELECT n.id, n.name, n.label, n.lat, n.lng,
+                 COALESCE(t.town_id, 'town-nairobi') AS townId
+               FROM neighborhoods n LEFT JOIN neighborhood_towns t ON t.neighborhood_id = n.id
+               ORDER BY n.position, n.name`,
+            )
             .all(),
         );
       },

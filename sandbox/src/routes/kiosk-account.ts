@@ -3,8 +3,8 @@ import { checkAccountPin } from '../auth/account-pin';
 import { isUsername, userUsername } from '../auth/usernames';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
-import { ok, page, type Area, type RouteContext } from '../http/router';
-import { BodyReader, pageRequest } from '../http/validate';
+import { ok, type Area, type RouteContext } from '../http/router';
+import { BodyReader } from '../http/validate';
 import type { Services } from '../services';
 import { NOT_A_COUNTER, kioskCaller, type KioskCaller } from './kiosk-access';
 import { moveWallet, walletBalance } from './outlet-access';
@@ -188,23 +188,6 @@ function subscriptionState(services: Services, orgId: string) {
 export const kioskAccountArea: Area = {
   name: 'kiosk-account',
   routes: [
-    {
-      method: 'GET',
-      path: '/geo/towns',
-      access: 'user',
-      summary: 'Towns, with the county (region) each lies in.',
-      accepts: 'page?, perPage? (all on one page by default)',
-      answers: { 200: 'list of { id, label, regionId }' },
-      handle(ctx) {
-        const rows = ctx.services.db
-          .prepare(
-            `SELECT t.id, t.name || ', ' || r.name AS label, t.region_id AS regionId
-             FROM towns t JOIN regions r ON r.id = t.region_id ORDER BY t.position, t.name`,
-          )
-          .all();
-        return page(rows, pageRequest(ctx.query, 500));
-      },
-    },
     {
       method: 'GET',
       path: '/kiosk/subscription',
