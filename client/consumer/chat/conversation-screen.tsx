@@ -109,6 +109,7 @@ export function ConversationScreen({
   const opened = useOpenedMessages(opener, list);
   const [details, setDetails] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  const [deleteBusy, setDeleteBusy] = useState(false);
   const [timing, setTiming] = useState(false);
   const [error, setError] = useState('');
   const passRunning = useRef(false);
@@ -145,7 +146,8 @@ export function ConversationScreen({
   };
 
   const deleteChat = async () => {
-    setDeleting(true);
+    setDeleteBusy(true);
+    setError('');
     try {
       await chatApi.deleteConversation(api, row.id);
       await queryClient.invalidateQueries({ queryKey: chatKeys.conversations });
@@ -153,7 +155,7 @@ export function ConversationScreen({
       onBack();
     } catch (failure) {
       setError(errorMessage(failure));
-      setDeleting(false);
+      setDeleteBusy(false);
     }
   };
 
@@ -235,7 +237,13 @@ export function ConversationScreen({
             {megabytes(row.bytesUsed ?? 0)} MB of your chat storage. The other side keeps their copy
             until they delete it too.
           </p>
-          <Button variant="danger" busyText="Deleting…" onClick={() => void deleteChat()}>
+          <FormError message={error} />
+          <Button
+            variant="danger"
+            busy={deleteBusy}
+            busyText="Deleting…"
+            onClick={() => void deleteChat()}
+          >
             Delete chat &amp; free space
           </Button>
         </Sheet>

@@ -230,6 +230,7 @@ export function GroupScreen({
   const [groupKey, setGroupKey] = useState<GroupKey | null>(null);
   const [error, setError] = useState('');
   const [leaving, setLeaving] = useState(false);
+  const [leaveBusy, setLeaveBusy] = useState(false);
   const [inviting, setInviting] = useState(false);
   const [showMembers, setShowMembers] = useState(false);
 
@@ -280,6 +281,8 @@ export function GroupScreen({
   };
 
   const leave = async () => {
+    setLeaveBusy(true);
+    setError('');
     try {
       await chatApi.leaveGroup(api, groupId);
       await queryClient.invalidateQueries({ queryKey: chatKeys.groups });
@@ -287,7 +290,7 @@ export function GroupScreen({
       onBack();
     } catch (failure) {
       setError(errorMessage(failure));
-      setLeaving(false);
+      setLeaveBusy(false);
     }
   };
 
@@ -346,7 +349,13 @@ export function GroupScreen({
             You'll stop seeing the group and its storage charge is freed. You can only return if
             someone invites you again.
           </p>
-          <Button variant="danger" onClick={() => void leave()}>
+          <FormError message={error} />
+          <Button
+            variant="danger"
+            busy={leaveBusy}
+            busyText="Leaving…"
+            onClick={() => void leave()}
+          >
             Leave group
           </Button>
         </Sheet>
