@@ -881,6 +881,27 @@ export const secureChatArea: Area = {
   routes: [
     {
       method: 'GET',
+      path: '/_sandbox/chat/stored',
+      access: 'public',
+      summary:
+        'Everything the platform keeps of chat messages and attachments, for tests that look for plain text in it.',
+      answers: { 200: '{ messages, messageKeys, groupMessages, media (bytes in Base64) }' },
+      handle(ctx) {
+        const { db } = ctx.services;
+        const media = db.prepare('SELECT id, bytes FROM chat_media').all() as {
+          id: string;
+          bytes: Buffer;
+        }[];
+        return ok({
+          messages: db.prepare('SELECT * FROM chat_messages').all(),
+          messageKeys: db.prepare('SELECT * FROM chat_message_keys').all(),
+          groupMessages: db.prepare('SELECT * FROM chat_group_messages').all(),
+          media: media.map((m) => ({ id: m.id, bytes: m.bytes.toString('base64') })),
+        });
+      },
+    },
+    {
+      method: 'GET',
       path: '/chat/keys',
       access: 'user',
       summary: 'My published chat keys (every device), oldest first.',
