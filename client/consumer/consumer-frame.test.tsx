@@ -6,7 +6,7 @@ import { renderSignedIn } from '../core/notifications/render-signed-in';
 import { profileFor } from '../core/session/session-fixtures';
 import { server, TEST_API_BASE } from '../test/msw-server';
 import { renderWithApp } from '../test/render-with-app';
-import { ConsumerFrame } from './consumer-frame';
+import { ConsumerFrame, type ConsumerFrameProps } from './consumer-frame';
 import { InviteSheet } from './invite-sheet';
 import { forgetCachedLocation } from './location-rules';
 
@@ -60,14 +60,38 @@ beforeEach(() => {
 
 afterEach(() => windowWidth(initialWidth));
 
+// The frame's own tabs and views are drawn; the app's are stand-ins here.
+const VIEWS = Object.fromEntries(
+  (
+    [
+      'status',
+      'send',
+      'profile',
+      'chats',
+      'identity',
+      'terms',
+      'wallet',
+      'rewards',
+      'installments',
+      'claim-token',
+      'referral',
+      'cards',
+      'orders',
+      'invoices',
+      'bookings',
+      'causes',
+    ] as const
+  ).map((key) => [key, <p key={key}>{key}</p>]),
+) as ConsumerFrameProps['views'];
+
 const consumer = profileFor('consumer', { fullName: '  Cynthia Mwangi' });
 
 describe('the phone layout', () => {
-  it('greets the customer and leads every tab to its view or to the not-yet note', async () => {
+  it('greets the customer and leads every tab to its view', async () => {
     windowWidth(800);
     serveConsumer();
     serveNotifications([]);
-    const { user } = renderSignedIn(<ConsumerFrame />, consumer);
+    const { user } = renderSignedIn(<ConsumerFrame views={VIEWS} />, consumer);
     expect(await screen.findByText('Hi, Cynthia')).toBeInTheDocument();
     const tabs = screen.getByRole('navigation', { name: 'Customer sections' });
     expect(
@@ -77,6 +101,8 @@ describe('the phone layout', () => {
     ).toEqual(['Home', 'Deals', 'Status', 'Parcels', 'Cart']);
     await user.click(within(tabs).getByRole('button', { name: 'Deals' }));
     expect(await screen.findByText('No products or deals found.')).toBeInTheDocument();
+    await user.click(within(tabs).getByRole('button', { name: 'Parcels' }));
+    expect(screen.getByText('send')).toBeInTheDocument();
     await user.click(within(tabs).getByRole('button', { name: 'Cart' }));
     expect(
       screen.getByText('Your cart is empty. Add products from Deals › Products or Outlets.'),
@@ -96,7 +122,7 @@ describe('the phone layout', () => {
     windowWidth(800);
     const calls = serveConsumer();
     serveNotifications([]);
-    renderSignedIn(<ConsumerFrame />, consumer);
+    renderSignedIn(<ConsumerFrame views={VIEWS} />, consumer);
     expect(
       await screen.findByRole('button', { name: /Your location\s*Set location/ }),
     ).toBeInTheDocument();
@@ -116,7 +142,7 @@ describe('the phone layout', () => {
     );
     const calls = serveConsumer({ neighborhood: { id: 'nb-1', name: 'Kilimani' } });
     serveNotifications([]);
-    renderSignedIn(<ConsumerFrame />, consumer);
+    renderSignedIn(<ConsumerFrame views={VIEWS} />, consumer);
     expect(
       await screen.findByRole('button', { name: /Your location\s*Kilimani/ }),
     ).toBeInTheDocument();
@@ -136,7 +162,7 @@ describe('the phone layout', () => {
         referenceType: 'service_booking',
       },
     ]);
-    const { user } = renderSignedIn(<ConsumerFrame />, consumer);
+    const { user } = renderSignedIn(<ConsumerFrame views={VIEWS} />, consumer);
     await user.click(await screen.findByRole('button', { name: /^Notifications/ }));
     await user.click(await screen.findByRole('button', { name: /Your booking/ }));
     expect(screen.getAllByRole('heading', { level: 1 })[0]).toHaveTextContent('My bookings');

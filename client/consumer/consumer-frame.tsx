@@ -2,6 +2,7 @@ import { useEffect, type ReactNode } from 'react';
 import { NotificationBell } from '../core/notifications/notification-bell';
 import { NotificationsScreen } from '../core/notifications/notifications-screen';
 import { SupportScreen } from '../core/notifications/support-screen';
+import { SettingsScreen, type SettingsTarget } from '../core/settings/settings-screen';
 import { useSession } from '../core/session/session-context';
 import { DesktopFrame, type NavSection } from '../core/startup/desktop-frame';
 import { FormatSwitch } from '../core/startup/format-switch';
@@ -14,7 +15,6 @@ import {
 } from '../core/startup/link-router';
 import { PhoneFrame } from '../core/startup/phone-frame';
 import { Avatar } from '../core/widgets/avatar';
-import { EmptyText } from '../core/widgets/empty-text';
 import { Logo } from '../core/widgets/logo';
 import { Screen } from '../core/widgets/screen';
 import { TabBar } from '../core/widgets/tab-bar';
@@ -44,32 +44,20 @@ import {
 import { ConsumerOverlays } from './consumer-overlays';
 import './consumer-frame.css';
 
-/** Where the settings screen may send the user. */
-export type SettingsTarget = 'notifications' | 'support' | 'terms';
+/** The views the consumer app's folders provide; the frame draws the others itself. */
+export type ProvidedView =
+  Exclude<ConsumerTab, 'home' | 'cart' | 'deals'> | Exclude<ConsumerSubView, FrameView>;
+/** Views the frame draws unless the app gives its own. */
+type FrameView = 'notifications' | 'support' | 'settings' | 'home-address' | 'favorites' | 'shop';
 
 export interface ConsumerFrameProps {
-  /**
-   * The tabs and views that other parts of the consumer app provide. A tab or view without one
-   * says that it is not available in this version.
-   */
-  views?: Partial<Record<Exclude<ConsumerTab, 'home'> | ConsumerSubView, ReactNode>>;
-  /** The settings screen, given where it may lead. */
+  /** Every tab and view the frame does not draw itself, and any of its own to replace. */
+  views: Record<ProvidedView, ReactNode> &
+    Partial<Record<Exclude<FrameView, 'notifications' | 'settings'>, ReactNode>>;
+  /** The settings screen, given where it may lead (the core settings screen by default). */
   settings?: (navigate: (target: SettingsTarget) => void) => ReactNode;
   /** The "Finish your account" prompt on Home: its address step opens the address view. */
   profilePrompt?: (open: (step: 'address' | 'name') => void) => ReactNode;
-}
-
-export const UNAVAILABLE_NOTE = 'This section is not available in this version.';
-
-/** A tab names itself (the phone header shows the logo); a view's title is in its header. */
-function Unavailable({ title, note }: { title?: string; note?: ReactNode }) {
-  return (
-    <div className="consumer-unavailable">
-      {title ? <h2>{title}</h2> : null}
-      {note}
-      <EmptyText icon="tools">{UNAVAILABLE_NOTE}</EmptyText>
-    </div>
-  );
 }
 
 /** The greeting's name: the first word of the trimmed full name. */
@@ -141,10 +129,9 @@ function TabContent({ tab, views, profilePrompt }: { tab: ConsumerTab } & Consum
       />
     );
   }
-  if (views?.[tab]) return <>{views[tab]}</>;
   if (tab === 'cart') return <CartTab />;
   if (tab === 'deals') return <DealsTab />;
-  return <Unavailable title={tabLabel(tab)} />;
+  return <>{views[tab]}</>;
 }
 
 function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & ConsumerFrameProps) {
@@ -160,20 +147,21 @@ function SubViewContent({ sub, views, settings }: { sub: ConsumerSubView } & Con
         />
       );
     case 'support':
-      return views?.support ?? <SupportScreen />;
+      return views.support ?? <SupportScreen />;
     case 'settings':
       return (
-        settings?.((target) => nav.openSub(target)) ??
-        views?.settings ?? <Unavailable title="Settings" />
+        settings?.((target) => nav.openSub(target)) ?? (
+          <SettingsScreen onNavigate={(target) => nav.openSub(target)} />
+        )
       );
     case 'home-address':
-      return views?.['home-address'] ?? <SavedAddressesView />;
+      return views['home-address'] ?? <SavedAddressesView />;
     case 'favorites':
-      return views?.favorites ?? <FavouritesView />;
+      return views.favorites ?? <FavouritesView />;
     case 'shop':
-      return views?.shop ?? <OutletsView />;
+      return views.shop ?? <OutletsView />;
     default:
-      return <>{views?.[sub] ?? <Unavailable />}</>;
+      return <>{views[sub]}</>;
   }
 }
 
