@@ -22,6 +22,7 @@ import {
 } from './offline-sales-queue';
 import { SaleEngine, type SaleEngineSnapshot } from './sale-engine-store';
 import { fetchTillBook, TILL_BOOK_MIRROR_NAME, tillBookCodec, type TillBook } from './till-book';
+import { prepareTillSearch } from './till-search';
 
 /** How long a fetched till book counts as fresh. */
 export const TILL_BOOK_FRESH_MS = 60_000;
@@ -92,6 +93,10 @@ export function SaleEngineProvider({
       tillPromptsEnabled: settingsQuery.data?.tillPromptsEnabled === true,
     });
   }, [engine, book.data, queueSnapshot.reserved, online, settingsQuery.data]);
+
+  // Both layouts search and scan through the book's index: have it ready before the first key.
+  const rows = book.data?.rows;
+  useEffect(() => (rows ? prepareTillSearch(rows) : undefined), [rows]);
 
   useEffect(() => {
     if (isOnline()) void queue.sync(api);

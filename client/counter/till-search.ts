@@ -34,6 +34,22 @@ function bookIndex(rows: readonly TillLine[]): BookIndex {
   return index;
 }
 
+/**
+ * Builds a new book's index while the till is idle, so neither the first keystroke nor the first
+ * scan after a load pays for it (tens of milliseconds at supermarket size). Answers a cancel.
+ */
+export function prepareTillSearch(rows: readonly TillLine[]): () => void {
+  if (rows.length === 0 || indexes.has(rows)) return () => undefined;
+  const build = () => void bookIndex(rows);
+  if (typeof requestIdleCallback === 'function') {
+    // The time limit keeps a till that is never idle from waiting for ever.
+    const handle = requestIdleCallback(build, { timeout: 1000 });
+    return () => cancelIdleCallback(handle);
+  }
+  const handle = setTimeout(build, 0);
+  return () => clearTimeout(handle);
+}
+
 /** The phone layout's list: name or category containing the text, ignoring case. */
 export function phoneSearch(rows: readonly TillLine[], search: string): TillLine[] {
   const needle = search.trim().toLowerCase();

@@ -3,7 +3,7 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer as createNetServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build, preview } from 'vite';
 import { createSandbox } from '../../../sandbox/src/app';
@@ -100,6 +100,15 @@ function freePort(): Promise<number> {
   });
 }
 
+/**
+ * The machine's load average (1, 5 and 15 minutes) against its cores: figures taken while other
+ * work runs are inflated, and their worst cases are as much the scheduler's as the till's.
+ */
+function load(): string {
+  const [one, five, fifteen] = loadavg().map((value) => value.toFixed(2));
+  return `load average ${one}, ${five}, ${fifteen} on ${cpus().length} cores`;
+}
+
 function stats(times: number[]) {
   const sorted = [...times].sort((a, b) => a - b);
   const median = sorted[Math.floor(sorted.length / 2)];
@@ -189,6 +198,7 @@ async function main() {
     closeView = () => browser.close();
   }
   try {
+    console.log(`Started at ${new Date().toISOString()}, ${load()}.`);
     const owner = personas.kioskOwner;
     await call('signIn', owner.phone, owner.pin);
 
@@ -217,15 +227,19 @@ async function main() {
       const shown = await call<number>('mount', layout);
       const perKeystroke: number[] = [];
       const byText = new Map<string, number[]>();
+      const each: Array<{ text: string; run: number; ms: number }> = [];
       for (let run = 0; run < RUNS; run += 1) {
         for (const word of words) {
           const texts = typing(word);
           const times = await call<number[]>('keystrokes', texts);
           perKeystroke.push(...times);
-          texts.forEach((text, i) => byText.set(text, [...(byText.get(text) ?? []), times[i]]));
+          texts.forEach((text, i) => {
+            byText.set(text, [...(byText.get(text) ?? []), times[i]]);
+            each.push({ text, run: run + 1, ms: times[i] });
+          });
         }
       }
-      console.log(`${layout} layout: ${shown} rows drawn at first`);
+      console.log(`${layout} layout: ${shown} rows drawn at first (${load()})`);
       line(`  search keystroke: filter + render + layout`, perKeystroke, FRAME_MS);
       const slowest = [...byText.entries()]
         .map(([text, times]) => [text, stats(times).median] as const)
@@ -234,13 +248,20 @@ async function main() {
       console.log(
         `  slowest keystrokes by median: ${slowest.map(([t, m]) => `"${t}" ${m.toFixed(2)} ms`).join(', ')}`,
       );
+      // The single slowest ones, with where they came: the same text fast in the other runs
+      // points at the machine (a collection, another process), not at the till's work.
+      const outliers = [...each].sort((a, b) => b.ms - a.ms).slice(0, 3);
+      console.log(
+        `  slowest single keystrokes: ${outliers.map((o) => `"${o.text}" (run ${o.run}) ${o.ms.toFixed(2)} ms, median of that text ${stats(byText.get(o.text)!).median.toFixed(2)} ms`).join('; ')}`,
+      );
       worst = Math.max(worst, ...perKeystroke);
       if (layout === 'counter') {
-        const scans = await call<number[]>('scans', Math.max(20, RUNS * 5));
-        line('  scan to the line in the cart', scans, FRAME_MS);
+        const scans = await call<number[]>('scans', Math.max(20, RUNS * 5), 20);
+        line('  scan to the line in the cart (20 to a sale)', scans, FRAME_MS);
         worst = Math.max(worst, ...scans);
       }
     }
+    console.log(`Finished at ${new Date().toISOString()}, ${load()}.`);
     console.log(
       worst <= FRAME_MS
         ? `Every keystroke and scan fit in one ${FRAME_MS} ms frame.`

@@ -47,11 +47,14 @@ function setInputValue(input: HTMLInputElement, value: string) {
 
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
 
-function key(target: Element, value: string) {
-  target.dispatchEvent(
-    new KeyboardEvent('keydown', { key: value, bubbles: true, cancelable: true }),
+function keyEvents(value: string): KeyboardEvent[] {
+  return ['keydown', 'keyup'].map(
+    (type) => new KeyboardEvent(type, { key: value, bubbles: true, cancelable: true }),
   );
-  target.dispatchEvent(new KeyboardEvent('keyup', { key: value, bubbles: true, cancelable: true }));
+}
+
+function key(target: Element, value: string) {
+  for (const event of keyEvents(value)) target.dispatchEvent(event);
 }
 
 /** Live heap after a collection, when the engine tells (Chromium with --expose-gc); else null. */
@@ -59,6 +62,20 @@ function heap(): number | null {
   if (!window.gc || !performance.memory) return null;
   window.gc();
   return performance.memory.usedJSHeapSize;
+}
+
+/** Empties the counter layout's sale the way a cashier does: Escape, then "Clear the sale". */
+async function clearSale(input: HTMLInputElement) {
+  input.focus();
+  key(input, 'Escape');
+  await nextFrame();
+  const clear = Array.from(document.querySelectorAll<HTMLButtonElement>('button')).find(
+    (button) => button.textContent === 'Clear the sale',
+  );
+  if (!clear) throw new Error('the sale could not be cleared');
+  clear.click();
+  await nextFrame();
+  await nextFrame();
 }
 
 const bench = {
@@ -155,6 +172,8 @@ const bench = {
       flushSync(() => setInputValue(input, text));
       void document.body.offsetHeight;
       times.push(performance.now() - start);
+      // Named in the page's timeline, so a profile shows each keystroke's work.
+      performance.measure(`till keystroke "${text}"`, { start, end: start + times.at(-1)! });
       await nextFrame();
     }
     return times;
@@ -162,27 +181,31 @@ const bench = {
 
   /**
    * Scans each code as a keyboard-wedge scanner types it (digits, then Enter) into the counter
-   * layout and times it until the line stands in the cart, laid out; ms per scan.
+   * layout and times it until the line stands in the cart, laid out; ms per scan. The codes go
+   * into baskets of `basket` lines, as a cashier rings up one customer's goods; between baskets
+   * the sale is cleared (Escape, then "Clear the sale"), untimed.
    */
-  async scans(count: number): Promise<number[]> {
+  async scans(count: number, basket = 20): Promise<number[]> {
     const input = document.querySelector<HTMLInputElement>('input[type=search]')!;
     const coded = (book?.rows ?? []).filter((r) => r.barcode);
     const times: number[] = [];
+    const cartText = () => document.querySelector('[aria-label="Cart"]')?.textContent ?? '';
     for (let i = 0; i < count; i += 1) {
       // Spread over the whole book, the last lines included.
       const line = coded[Math.floor(((i * 7919) % count) * (coded.length / count))];
       input.focus();
       const start = performance.now();
+      // Made at once: an event's time is when it was made, and a scanner's keys arrive together
+      // however late the page handles them (as a real keyboard's keys carry their arrival time).
+      const events = [...line.barcode!, 'Enter'].flatMap(keyEvents);
       flushSync(() => {
-        for (const character of line.barcode!) key(input, character);
-        key(input, 'Enter');
+        for (const event of events) input.dispatchEvent(event);
       });
-      const cart = document.querySelector('[aria-label="Cart"]');
       void document.body.offsetHeight;
       let ms = performance.now() - start;
-      if (!cart?.textContent?.includes(line.name)) {
+      if (!cartText().includes(line.name)) {
         // Not drawn yet within the same task: wait for it and count the wait.
-        while (!document.querySelector('[aria-label="Cart"]')?.textContent?.includes(line.name)) {
+        while (!cartText().includes(line.name)) {
           await new Promise((resolve) => setTimeout(resolve, 0));
           if (performance.now() - start > 2000)
             throw new Error(`scan of ${line.barcode} not added`);
@@ -190,9 +213,9 @@ const bench = {
         ms = performance.now() - start;
       }
       times.push(ms);
-      // A fresh sale for the next scan (Escape clears it); not timed.
-      key(input, 'Escape');
+      performance.measure(`till scan ${line.barcode}`, { start, end: start + ms });
       await nextFrame();
+      if ((i + 1) % basket === 0 || i === count - 1) await clearSale(input);
     }
     return times;
   },

@@ -23,7 +23,12 @@ import { PrinterSettingsSheet } from '../printing/printer-settings-sheet';
 import { targetDisplayName } from '../printing/printer-settings';
 import { useTillPrinter, type TillPrinterService } from '../printing/use-till-printer';
 import type { HostPrinting } from '../printing/host-printing';
-import { PAYMENT_METHODS, type PaymentMethod, type SplitMethod } from '../sale-engine';
+import {
+  PAYMENT_METHODS,
+  type CartEntry,
+  type PaymentMethod,
+  type SplitMethod,
+} from '../sale-engine';
 import { useOfflineSales, useSaleEngine, useTill } from '../sale-engine-context';
 import type { SaleEngine, SaleEngineSnapshot, SaleOutcome } from '../sale-engine-store';
 import { MpesaSettlement } from '../take-payment-sheet';
@@ -112,6 +117,8 @@ export function CounterTill({ printerHost }: CounterTillProps) {
 
   const rows = useMemo(() => till.book.data?.rows ?? [], [till.book.data]);
   const focusSearch = useCallback(() => searchBox.current?.focus(), []);
+  const openPrinterSheet = useCallback(() => setPrinterSheet(true), []);
+  const openHeldSheet = useCallback(() => setHeldSheet(true), []);
 
   // The connectivity banner gives way to the till's own online chip.
   useEffect(() => {
@@ -278,8 +285,8 @@ export function CounterTill({ printerHost }: CounterTillProps) {
       <TillAnnouncer />
       <CounterHeader
         printer={printer}
-        onOpenPrinter={() => setPrinterSheet(true)}
-        onOpenHeld={() => setHeldSheet(true)}
+        onOpenPrinter={openPrinterSheet}
+        onOpenHeld={openHeldSheet}
       />
       <div className="tw-counter-body">
         <section className="tw-counter-left" aria-label="Products">
@@ -307,7 +314,8 @@ export function CounterTill({ printerHost }: CounterTillProps) {
             rows={rows}
             category={sale.category}
             search={sale.search}
-            cart={sale.lines}
+            cart={sale.draft.cart}
+            inputs={sale.inputs}
             engine={engine}
             onAdd={addLine}
           />
@@ -377,7 +385,10 @@ export function CounterTill({ printerHost }: CounterTillProps) {
   );
 }
 
-function CounterHeader({
+// The parts of the till below are drawn again only when what they show changed: a scan changes
+// the cart and one tile, not the header, the chips or the other lines.
+
+const CounterHeader = memo(function CounterHeader({
   printer,
   onOpenPrinter,
   onOpenHeld,
@@ -431,9 +442,9 @@ function CounterHeader({
       </button>
     </header>
   );
-}
+});
 
-function CategoryChips({
+const CategoryChips = memo(function CategoryChips({
   engine,
   rows,
   active,
@@ -468,13 +479,18 @@ function CategoryChips({
       ))}
     </div>
   );
-}
+});
 
 interface ProductGridProps {
   rows: TillLine[];
   category: string | null;
   search: string;
-  cart: SaleEngineSnapshot['lines'];
+  cart: CartEntry[];
+  /**
+   * The engine's inputs (its book, the units queued sales hold): the tiles' units left, read
+   * through `engine`, change with them.
+   */
+  inputs: SaleEngineSnapshot['inputs'];
   engine: SaleEngine;
   onAdd: (key: string) => void;
 }
@@ -490,7 +506,14 @@ function gridColumns(list: HTMLElement): number {
  * The grid is one tab stop (the last tile visited, else the first that can be sold); arrow keys,
  * Home and End move between tiles, skipping those with nothing left. Tab goes on to the cart.
  */
-function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGridProps) {
+const ProductGrid = memo(function ProductGrid({
+  rows,
+  category,
+  search,
+  cart,
+  engine,
+  onAdd,
+}: ProductGridProps) {
   const list = useRef<HTMLUListElement>(null);
   const [visited, setVisited] = useState<string | null>(null);
   const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
@@ -498,7 +521,7 @@ function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGri
   // yields to the next keystroke, so typing over a large book stays within a frame.
   const settled = useDeferredValue(shown);
   const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, FIRST_TILES);
-  const inCart = useMemo(() => new Map(cart.map((entry) => [entry.line.key, entry.qty])), [cart]);
+  const inCart = useMemo(() => new Map(cart.map((entry) => [entry.key, entry.qty])), [cart]);
   const sellable = drawn.map((line) => engine.available(line.key) > 0);
   const stop =
     drawn.find((line, at) => line.key === visited && sellable[at])?.key ??
@@ -554,7 +577,7 @@ function ProductGrid({ rows, category, search, cart, engine, onAdd }: ProductGri
       ) : null}
     </>
   );
-}
+});
 
 interface ProductTileProps {
   line: TillLine;
@@ -646,6 +669,46 @@ function LookupAnswer({ sale }: { sale: SaleEngineSnapshot }) {
   );
 }
 
+const CartLine = memo(function CartLine({
+  line,
+  qty,
+  available,
+  engine,
+}: {
+  line: TillLine;
+  qty: number;
+  available: number;
+  engine: SaleEngine;
+}) {
+  return (
+    <li aria-label={line.name || 'Item'}>
+      <div className="tw-counter-cart-name">
+        <span>{line.name || 'Item'}</span>
+        <small>{`${formatMoney(line.price)} each`}</small>
+      </div>
+      <div className="tw-counter-stepper">
+        <button
+          type="button"
+          aria-label={`One less ${line.name || 'Item'}`}
+          onClick={() => engine.remove(line.key)}
+        >
+          −
+        </button>
+        <span aria-label="Quantity">{qty}</span>
+        <button
+          type="button"
+          aria-label={`One more ${line.name || 'Item'}`}
+          disabled={qty >= available}
+          onClick={() => engine.add(line.key)}
+        >
+          +
+        </button>
+      </div>
+      <strong className="tw-counter-cart-amount">{formatMoney(line.price * qty)}</strong>
+    </li>
+  );
+});
+
 function CartPanel({
   sale,
   engine,
@@ -666,31 +729,7 @@ function CartPanel({
       ) : (
         <ul className="tw-counter-cart" aria-label="Cart">
           {sale.lines.map(({ line, qty, available }) => (
-            <li key={line.key} aria-label={line.name || 'Item'}>
-              <div className="tw-counter-cart-name">
-                <span>{line.name || 'Item'}</span>
-                <small>{`${formatMoney(line.price)} each`}</small>
-              </div>
-              <div className="tw-counter-stepper">
-                <button
-                  type="button"
-                  aria-label={`One less ${line.name || 'Item'}`}
-                  onClick={() => engine.remove(line.key)}
-                >
-                  −
-                </button>
-                <span aria-label="Quantity">{qty}</span>
-                <button
-                  type="button"
-                  aria-label={`One more ${line.name || 'Item'}`}
-                  disabled={qty >= available}
-                  onClick={() => engine.add(line.key)}
-                >
-                  +
-                </button>
-              </div>
-              <strong className="tw-counter-cart-amount">{formatMoney(line.price * qty)}</strong>
-            </li>
+            <CartLine key={line.key} line={line} qty={qty} available={available} engine={engine} />
           ))}
         </ul>
       )}
