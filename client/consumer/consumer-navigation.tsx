@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
 import type { ViewerSource } from '../core/status/status-types';
-import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
+import { useTabStack } from '../core/widgets/sub-screen-stack';
 import {
   subViewTitle,
   type ConsumerPlace,
@@ -62,9 +62,10 @@ export function ConsumerNavigationProvider({
   initialTab?: ConsumerTab;
   children: ReactNode;
 }) {
-  const [tab, setTab] = useState<ConsumerTab>(initialTab);
-  const stack = useSubScreenStack<ConsumerSubView>(subViewTitle);
-  const { setSub, back, sub, depth } = stack;
+  const { tab, sub, depth, setSub, back, openTab, openSub } = useTabStack<
+    ConsumerTab,
+    ConsumerSubView
+  >(initialTab, subViewTitle);
   const [dealsFilter, setDealsFilter] = useState<DealsFilter>('products');
   const [dealsSearch, setDealsSearch] = useState('');
   const [shop, setShop] = useState<{ outletId: string | null; search: string }>({
@@ -77,14 +78,6 @@ export function ConsumerNavigationProvider({
   const [searchOpen, setSearchOpen] = useState(false);
   const [outletChat, setOutletChat] = useState<string | null>(null);
 
-  const openTab = useCallback(
-    (next: ConsumerTab) => {
-      setSub(null);
-      setTab(next);
-    },
-    [setSub],
-  );
-  const openSub = useCallback((next: ConsumerSubView) => setSub(next), [setSub]);
   const openDeals = useCallback(
     (filter: DealsFilter, search = '') => {
       setDealsFilter(filter);

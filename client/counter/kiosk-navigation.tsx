@@ -1,5 +1,5 @@
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
-import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { useTabStack } from '../core/widgets/sub-screen-stack';
 import { subViewTitle, type KioskPlace, type KioskSubView, type KioskTab } from './kiosk-places';
 
 export interface KioskNavigation {
@@ -30,21 +30,9 @@ export function KioskNavigationProvider({
   initialTab?: KioskTab;
   children: ReactNode;
 }) {
-  const [tab, setTab] = useState<KioskTab>(initialTab);
-  const stack = useSubScreenStack<KioskSubView>(subViewTitle);
-  const { setSub, back, sub, depth } = stack;
-
-  const openTab = useCallback(
-    (next: KioskTab) => {
-      setSub(null);
-      setTab(next);
-    },
-    [setSub],
-  );
-  const openSub = useCallback((next: KioskSubView) => setSub(next), [setSub]);
-  const go = useCallback(
-    (place: KioskPlace) => ('tab' in place ? openTab(place.tab) : openSub(place.sub)),
-    [openTab, openSub],
+  const { tab, sub, depth, openTab, openSub, go, back } = useTabStack<KioskTab, KioskSubView>(
+    initialTab,
+    subViewTitle,
   );
 
   const value = useMemo(

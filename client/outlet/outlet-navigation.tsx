@@ -1,5 +1,5 @@
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
-import { useSubScreenStack } from '../core/widgets/sub-screen-stack';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { useTabStack } from '../core/widgets/sub-screen-stack';
 import {
   outletSubTitle,
   type OutletPlace,
@@ -22,20 +22,9 @@ const NavigationContext = createContext<OutletNavigation | null>(null);
 
 /** The console's place: its tab and the stack of screens over it. */
 export function OutletNavigationProvider({ children }: { children: ReactNode }) {
-  const [tab, setTab] = useState<OutletTab>('home');
-  const { sub, setSub, back } = useSubScreenStack<OutletSubView>(outletSubTitle);
-
-  const openTab = useCallback(
-    (next: OutletTab) => {
-      setSub(null);
-      setTab(next);
-    },
-    [setSub],
-  );
-  const openSub = useCallback((next: OutletSubView) => setSub(next), [setSub]);
-  const go = useCallback(
-    (place: OutletPlace) => ('tab' in place ? openTab(place.tab) : openSub(place.sub)),
-    [openTab, openSub],
+  const { tab, sub, openTab, openSub, go, back } = useTabStack<OutletTab, OutletSubView>(
+    'home',
+    outletSubTitle,
   );
   const value = useMemo(
     () => ({ tab, sub, openTab, openSub, go, back }),

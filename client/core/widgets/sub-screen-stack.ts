@@ -54,3 +54,37 @@ export function useSubScreenStack<T>(
   useBackAction(back, sub !== null && titleOf ? titleOf(sub) : undefined, stack.length > 0);
   return { sub, setSub, back, depth: stack.length };
 }
+
+export interface TabStack<Tab, Sub> extends SubScreenStack<Sub> {
+  tab: Tab;
+  /** Shows a tab; every open view closes. */
+  openTab: (tab: Tab) => void;
+  /** Opens a view over the current one (the view already on top stays as it is). */
+  openSub: (sub: Sub) => void;
+  /** A place that is either a tab or a view. */
+  go: (place: { tab: Tab } | { sub: Sub }) => void;
+}
+
+/** A frame's tab and the stack of views over it, as the role frames keep them. */
+export function useTabStack<Tab, Sub>(
+  initialTab: Tab,
+  titleOf?: (entry: Sub) => string | undefined,
+): TabStack<Tab, Sub> {
+  const [tab, setTab] = useState<Tab>(initialTab);
+  const stack = useSubScreenStack<Sub>(titleOf);
+  const { setSub } = stack;
+  const openTab = useCallback(
+    (next: Tab) => {
+      setSub(null);
+      setTab(next);
+    },
+    [setSub],
+  );
+  const openSub = useCallback((next: Sub) => setSub(next), [setSub]);
+  const go = useCallback(
+    (place: { tab: Tab } | { sub: Sub }) =>
+      'tab' in place ? openTab(place.tab) : openSub(place.sub),
+    [openTab, openSub],
+  );
+  return { ...stack, tab, openTab, openSub, go };
+}
