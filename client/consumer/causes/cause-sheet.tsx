@@ -183,7 +183,7 @@ export function CauseSheet({ causeId, onClose }: { causeId: string; onClose: () 
       ) : null}
       {c.status === 'active' ? <Button onClick={() => setDonating(true)}>Donate</Button> : null}
       <div className="booking-actions">
-        <ShareButton target={{ kind: 'cause', id: c.id, name: c.name }} />
+        <ShareButton target={{ kind: 'cause', id: c.id, name: c.name }} label="Share this cause" />
         <Button variant="ghost" icon="users" onClick={() => setInviting(true)}>
           Invite a friend
         </Button>

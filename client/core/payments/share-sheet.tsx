@@ -126,9 +126,12 @@ export function ShareSheet({ target, onClose }: { target: ShareTarget; onClose: 
 export function ShareButton({
   target,
   compact = false,
+  label = 'Share',
 }: {
   target: ShareTarget;
   compact?: boolean;
+  /** The button's words where a view names what is shared ("Share this cause"). */
+  label?: string;
 }) {
   const [open, setOpen] = useState(false);
   return (
@@ -137,7 +140,7 @@ export function ShareButton({
         type="button"
         className="tw-share-button"
         title="Share a link to this"
-        aria-label="Share"
+        aria-label={label}
         onClick={(event: MouseEvent) => {
           event.stopPropagation();
           event.preventDefault();
@@ -145,7 +148,7 @@ export function ShareButton({
         }}
       >
         <Share2 className="tw-icon" aria-hidden="true" focusable="false" />
-        {compact ? null : 'Share'}
+        {compact ? null : label}
       </button>
       {open ? (
         <span onClick={(e) => e.stopPropagation()}>
