@@ -72,7 +72,9 @@ async function hostWebView(
     const value = (await send('POST', `/session/${session}/execute/async`, {
       script:
         'const done = arguments[arguments.length - 1];' +
-        'const wait = () => window.tillBench ? window.tillBench[arguments[0]](...arguments[1])' +
+        // Some of the page's functions answer at once; a promise either way.
+        'const wait = () => window.tillBench ? Promise.resolve()' +
+        '.then(() => window.tillBench[arguments[0]](...arguments[1]))' +
         '.then((value) => done({ value }), (error) => done({ error: String(error) }))' +
         ' : setTimeout(wait, 50); wait();',
       args: [name, args],
