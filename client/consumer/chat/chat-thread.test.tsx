@@ -14,7 +14,8 @@ import {
   type ThreadActions,
   type ThreadMessage,
 } from './chat-thread';
-import { fileKind } from './payload-view';
+import { fileKind, PayloadView } from './payload-view';
+import { ConsumerNavigationProvider, useConsumerNavigation } from '../consumer-navigation';
 
 const url = (path: string) => `${TEST_API_BASE}${path}`;
 
@@ -291,5 +292,53 @@ describe('file previews', () => {
     );
     unmount();
     expect(revoked).toEqual(['blob:picture-1']);
+  });
+});
+
+describe('shared items in a message', () => {
+  function Where() {
+    const nav = useConsumerNavigation();
+    return (
+      <output aria-label="where">{JSON.stringify({ shop: nav.shop, target: nav.target })}</output>
+    );
+  }
+
+  it.each([
+    [
+      'a product opens its outlet searching the product',
+      {
+        t: 'product',
+        productId: 'p1',
+        name: 'Sugar 1kg',
+        price: 150,
+        kioskId: 'org-1',
+        kioskName: 'Duka',
+      } as ChatPayload,
+      'View',
+      { shop: { outletId: 'org-1', search: 'Sugar 1kg' }, target: null },
+    ],
+    [
+      'a stay opens its shared-item sheet',
+      { t: 'experience', kind: 'stay', itemId: 'h1', name: 'Garden Cottage', price: 6500 },
+      'View stay',
+      { target: { kind: 'stay', id: 'h1' } },
+    ],
+    [
+      'an experience opens its shared-item sheet',
+      { t: 'experience', kind: 'event', itemId: 'e1', name: 'Safari walk', price: 1200 },
+      'View experience',
+      { target: { kind: 'event', id: 'e1' } },
+    ],
+  ] as const)('%s', async (_case, payload, button, place) => {
+    const { user } = renderWithApp(
+      <ConsumerNavigationProvider>
+        <CartProvider>
+          <PayloadView payload={payload} cryptoKey={null} mine={false} />
+          <Where />
+        </CartProvider>
+      </ConsumerNavigationProvider>,
+    );
+    await user.click(screen.getByRole('button', { name: button }));
+    expect(JSON.parse(screen.getByLabelText('where').textContent ?? '')).toMatchObject(place);
   });
 });

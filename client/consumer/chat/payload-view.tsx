@@ -6,6 +6,7 @@ import { saveFile, saveForPlayback } from '../../core/payments/file-saving';
 import { Button } from '../../core/widgets/button';
 import { useCart } from '../cart/cart-context';
 import { lineFromProductCard } from '../cart/cart-rules';
+import { useConsumerNavigationIfAny } from '../consumer-navigation';
 import {
   isBlockedName,
   megabytes,
@@ -48,11 +49,29 @@ function SharedItem({
   mine: boolean;
 }) {
   const cart = useCart();
+  const nav = useConsumerNavigationIfAny();
   const [added, setAdded] = useState(false);
   const { t: _kind, ...item } = payload;
+  const view = !nav
+    ? null
+    : payload.t === 'product'
+      ? {
+          label: 'View',
+          // The outlet's page, searching the product, where its live price shows.
+          open: () => nav.openShop(payload.kioskId || null, payload.name),
+        }
+      : {
+          label: payload.kind === 'stay' ? 'View stay' : 'View experience',
+          open: () => nav.openTarget({ kind: payload.kind, id: payload.itemId }),
+        };
   return (
     <div>
       <SharedItemCard item={item} />
+      {view ? (
+        <Button variant="ghost" className="chat-send-small" onClick={view.open}>
+          {view.label}
+        </Button>
+      ) : null}
       {payload.t === 'product' && !mine ? (
         <Button
           variant="ghost"
