@@ -13,7 +13,7 @@ import type { HostPrinting } from '../printing/host-printing';
 import { PRINTER_KEY } from '../printing/printer-settings';
 import { SaleEngineProvider } from '../sale-engine-context';
 import type { LocalProduct } from '../till-book';
-import { CounterTill, setScannerTimingForTesting } from './counter-till';
+import { CounterTill, setScannerTimingForTesting, screenfulOfTiles } from './counter-till';
 import { STORE_REFUSED_RETRY } from './held-sales-sheet';
 
 const SUGAR_CODE = '5901234123457';
@@ -511,5 +511,16 @@ describe('counter till: keys and sheets', () => {
       expect(screen.queryByRole('dialog', { name: 'Sales that need attention' })).toBeNull(),
     );
     expect(JSON.parse(localStorage.getItem(HELD_KEY) ?? '[]')).toEqual([]);
+  });
+});
+
+describe('tiles drawn at once on a keystroke', () => {
+  it.each([
+    ['a laptop window: 5 columns of 8 rows', 5, 130, 800, 40],
+    ['a tall window is held at the most', 9, 120, 2160, 48],
+    ['nothing measured yet (no layout)', 5, 0, 800, 48],
+    ['a narrow window still draws its rows', 0, 130, 400, 5],
+  ])('%s', (_case, columns, tileHeight, windowHeight, tiles) => {
+    expect(screenfulOfTiles(columns, tileHeight, windowHeight)).toBe(tiles);
   });
 });

@@ -4,6 +4,7 @@ import {
   useCallback,
   useDeferredValue,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -52,8 +53,15 @@ import './counter-till.css';
 
 /** Tiles drawn at once; typing narrows the rest. */
 export const GRID_LIMIT = 200;
-/** Tiles drawn at once on a keystroke: more than a large window shows. */
+/** Tiles drawn at once on a keystroke, at most: more than a large window shows. */
 const FIRST_TILES = 48;
+
+/** How many tiles the window shows: whole rows down its height, plus one part-shown row. */
+export function screenfulOfTiles(columns: number, tileHeight: number, windowHeight: number) {
+  if (!(tileHeight > 0) || !(windowHeight > 0)) return FIRST_TILES;
+  const rows = Math.ceil(windowHeight / tileHeight) + 1;
+  return Math.min(FIRST_TILES, Math.max(1, columns) * rows);
+}
 
 const METHOD_LABELS: Record<PaymentMethod, string> = {
   cash: 'Cash',
@@ -520,7 +528,22 @@ const ProductGrid = memo(function ProductGrid({
   // A keystroke draws the first screenful at once; the tiles below follow in a render that
   // yields to the next keystroke, so typing over a large book stays within a frame.
   const settled = useDeferredValue(shown);
-  const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, FIRST_TILES);
+  const hasGrid = rows.length > 0 && shown.length > 0;
+  // The screenful is measured once the grid is there and on resizes, never per keystroke (it forces a layout).
+  const [screenful, setScreenful] = useState(FIRST_TILES);
+  useLayoutEffect(() => {
+    const measure = () => {
+      const first = list.current?.firstElementChild as HTMLElement | null | undefined;
+      if (!list.current || !first) return;
+      setScreenful(
+        screenfulOfTiles(gridColumns(list.current), first.offsetHeight, window.innerHeight),
+      );
+    };
+    measure();
+    window.addEventListener('resize', measure);
+    return () => window.removeEventListener('resize', measure);
+  }, [hasGrid]);
+  const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, screenful);
   const inCart = useMemo(() => new Map(cart.map((entry) => [entry.key, entry.qty])), [cart]);
   const sellable = drawn.map((line) => engine.available(line.key) > 0);
   const stop =
