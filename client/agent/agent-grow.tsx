@@ -7,7 +7,8 @@ import { useOutletCategories } from '../core/formats/outlet-label';
 import { devicePosition } from '../core/maps/device-position';
 import type { LatLng } from '../core/maps/map-geometry';
 import { MapSpotPicker } from '../core/maps/map-spot-picker';
-import { FormError } from '../core/session/form-parts';
+import { FieldPhoneInput, FormError } from '../core/session/form-parts';
+import { phoneProblem } from '../core/formats/phone';
 import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
 import { CountBadge } from '../core/widgets/count-badge';
@@ -203,7 +204,9 @@ function RetailerSignUp({ onClose }: { onClose: () => void }) {
 
   function send() {
     if (!at) return;
-    setError('');
+    const problem = phoneProblem(form.ownerPhone) ?? phoneProblem(form.kioskPhone);
+    setError(problem ?? '');
+    if (problem) return;
     const body: Record<string, unknown> = {
       kioskName: form.kioskName.trim(),
       ownerName: form.ownerName.trim(),
@@ -331,18 +334,10 @@ function RetailerSignUp({ onClose }: { onClose: () => void }) {
         />
       </Field>
       <Field label="Owner phone">
-        <TextInput
-          type="tel"
-          value={form.ownerPhone}
-          onChange={(event) => set({ ownerPhone: event.target.value })}
-        />
+        <FieldPhoneInput value={form.ownerPhone} onChange={(ownerPhone) => set({ ownerPhone })} />
       </Field>
       <Field label="Retailer phone">
-        <TextInput
-          type="tel"
-          value={form.kioskPhone}
-          onChange={(event) => set({ kioskPhone: event.target.value })}
-        />
+        <FieldPhoneInput value={form.kioskPhone} onChange={(kioskPhone) => set({ kioskPhone })} />
       </Field>
       <Field label="Owner's M-Pesa till (optional — saved as where Tawindo pays the outlet)">
         <TextInput
@@ -507,7 +502,7 @@ function DistributorSignUp({ onClose }: { onClose: () => void }) {
         />
       </Field>
       <Field label="Contact phone">
-        <TextInput type="tel" value={phone} onChange={(event) => setPhone(event.target.value)} />
+        <FieldPhoneInput value={phone} onChange={setPhone} />
       </Field>
       <Field label="Neighbourhood">
         <SearchableChoice
@@ -526,7 +521,9 @@ function DistributorSignUp({ onClose }: { onClose: () => void }) {
       <Button
         disabled={!ready || submit.isPending}
         onClick={() => {
-          setError('');
+          const problem = phoneProblem(phone);
+          setError(problem ?? '');
+          if (problem) return;
           const body: Record<string, unknown> = {
             name: name.trim(),
             contactPhone: phone.trim(),

@@ -34,7 +34,8 @@ import { FieldSelect } from '../../core/widgets/field-select';
 import { InvoiceBreakdown, InvoicePaymentBlock } from './invoices';
 import { SendAbroadForm } from './send-abroad-form';
 import './abroad.css';
-import { FormError } from '../../core/session/form-parts';
+import { FieldPhoneInput, FormError } from '../../core/session/form-parts';
+import { phoneProblem } from '../../core/formats/phone';
 
 type Screen = 'menu' | 'abroad' | 'buy' | 'send' | 'list';
 
@@ -295,6 +296,7 @@ function SendToMe({ onList }: { onList: () => void }) {
     address: '',
   });
   const write = useWrite((key, body) => requestSend(api, body, key));
+  const [phoneError, setPhoneError] = useState('');
   const set = (changes: Partial<SendToMeValues>) => setV((old) => ({ ...old, ...changes }));
 
   if (options.isPending) return <Spinner />;
@@ -328,7 +330,11 @@ function SendToMe({ onList }: { onList: () => void }) {
       className="intl-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (ready) void write.send(sendBody(v));
+        if (!ready) return;
+        // The phone is optional beside the e-mail, but one that is given must be reachable.
+        const problem = v.senderPhone ? phoneProblem(v.senderPhone) : null;
+        setPhoneError(problem ?? '');
+        if (!problem) void write.send(sendBody(v));
       }}
     >
       <h3>Who is sending it?</h3>
@@ -344,11 +350,10 @@ function SendToMe({ onList }: { onList: () => void }) {
         />
       </Field>
       <Field label="…or sender phone (with country code)">
-        <TextInput
-          type="tel"
+        <FieldPhoneInput
           value={v.senderPhone}
           placeholder="+1415…"
-          onChange={(e) => set({ senderPhone: e.target.value })}
+          onChange={(senderPhone) => set({ senderPhone })}
         />
       </Field>
       <Field label="Country they're sending from">
@@ -390,7 +395,7 @@ function SendToMe({ onList }: { onList: () => void }) {
       <Button type="submit" disabled={!ready} busy={write.busy} busyText="Sending…">
         Send parcel send request
       </Button>
-      <FormError message={write.error} className="tw-error" />
+      <FormError message={phoneError || write.error} className="tw-error" />
     </form>
   );
 }

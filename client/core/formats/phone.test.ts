@@ -1,4 +1,4 @@
-import { composePhone, normalisePhone, splitPhone } from './phone';
+import { composePhone, normalisePhone, phoneProblem, splitPhone } from './phone';
 
 describe('normalisePhone', () => {
   it.each([
@@ -39,5 +39,23 @@ describe('composePhone', () => {
       rest: '2645551234',
     });
     expect(splitPhone('+254712345678', countries)).toBeUndefined();
+  });
+});
+
+describe('phoneProblem', () => {
+  it.each([
+    ['+254712345678', null],
+    ['0712 345678', null],
+    ['+442079460000', null],
+    ['+1415555', null],
+    // Kenya's dial code wants exactly nine more digits.
+    ['+25471234567', 'Enter a valid phone number'],
+    ['+2547123456789', 'Enter a valid phone number'],
+    ['+141555', 'Enter a valid phone number'],
+    ['+0712345678', 'Enter a valid phone number'],
+    ['712345678', 'Enter a valid phone number'],
+    ['', 'Enter a valid phone number'],
+  ])('%j gives %j', (value, expected) => {
+    expect(phoneProblem(value)).toBe(expected);
   });
 });

@@ -19,6 +19,23 @@ export function normalisePhone(text: string): string {
 
 const digitsOf = (text: string) => text.replace(/\D/g, '');
 
+/** What a form shows when a phone number is not one the API can ring or text. */
+export const PHONE_PROBLEM = 'Enter a valid phone number';
+
+/**
+ * A phone number in international form: "+", a non-zero digit and 6 to 14 more (15 digits at
+ * most); a Kenyan one is "+254" and exactly nine digits.
+ */
+export function isPhoneNumber(value: string): boolean {
+  if (value.startsWith(KENYA.phoneCode)) return /^\+254\d{9}$/.test(value);
+  return /^\+[1-9]\d{6,14}$/.test(value);
+}
+
+/** The problem with a phone number a form is about to send, or null when it is fine. */
+export function phoneProblem(value: string): string | null {
+  return isPhoneNumber(normalisePhone(value)) ? null : PHONE_PROBLEM;
+}
+
 /** The value of the phone input from its dial code and typed number; empty when no number. */
 export function composePhone(dialCode: string, typed: string): string {
   const dial = digitsOf(dialCode);
