@@ -36,6 +36,9 @@ export const WEEKDAY_NAMES = [
   'Saturday',
 ] as const;
 
+/** Weekday numbers (0 is Sunday) in the order a shop reads its week: Monday first. */
+export const WEEK_ORDER: readonly number[] = [1, 2, 3, 4, 5, 6, 0];
+
 export const DEFAULT_OPENS = '08:00';
 export const DEFAULT_CLOSES = '18:00';
 

@@ -1,8 +1,6 @@
-import { dayLine, type DayHours, type WeekHours } from '../../core/hours/hours-rules';
+import { dayLine, WEEK_ORDER, type DayHours, type WeekHours } from '../../core/hours/hours-rules';
 
 const SHORT_NAMES = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'] as const;
-// The week as a shop reads it: Monday first, so Mon–Fri and Mon–Sun are runs.
-const WEEK_ORDER = [1, 2, 3, 4, 5, 6, 0] as const;
 
 function sameHours(a: DayHours, b: DayHours): boolean {
   return dayLine(a) === dayLine(b);
@@ -21,7 +19,7 @@ export function weekSummary(week: WeekHours | null | undefined): string {
     (day): day is DayHours => !!day && !day.closed,
   );
   if (open.length === 0) return 'Closed all week';
-  const positions = open.map((day) => WEEK_ORDER.indexOf(day.weekday as 0));
+  const positions = open.map((day) => WEEK_ORDER.indexOf(day.weekday));
   const unbroken = positions.every((p, i) => i === 0 || p === positions[i - 1]! + 1);
   let daysPart: string;
   if (open.length === 7) daysPart = 'Every day';

@@ -1,7 +1,4 @@
-import { dayLine, weekdayName, type WeekHours } from '../../core/hours/hours-rules';
-
-// Monday first, as a shop reads its week.
-const WEEK_ORDER = [1, 2, 3, 4, 5, 6, 0] as const;
+import { dayLine, WEEK_ORDER, weekdayName, type WeekHours } from '../../core/hours/hours-rules';
 
 /** The application's hours line: "Mon 08:00 – 18:00 · Tue …", or "Closed all week". */
 export function openDaysLine(week: WeekHours | null | undefined): string {
