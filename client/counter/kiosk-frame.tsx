@@ -5,6 +5,7 @@ import { useApiClient } from '../core/api/api-context';
 import { cachedGet } from '../core/api/query';
 import { formatMoney } from '../core/formats/money';
 import { NotificationBell } from '../core/notifications/notification-bell';
+import type { SettingsTarget } from '../core/settings/settings-screen';
 import { useUnreadNotifications } from '../core/notifications/notifications-api';
 import { NotificationsScreen } from '../core/notifications/notifications-screen';
 import { SupportScreen } from '../core/notifications/support-screen';
@@ -40,9 +41,6 @@ import { mirrorScope } from './offline-mirror';
 import { useWallet } from './restock-api';
 import { useWarmMirrors } from './warm-mirrors';
 import './kiosk-frame.css';
-
-/** Where the settings screen may send the user. */
-export type SettingsTarget = 'notifications' | 'support' | 'terms';
 
 export interface KioskFrameProps {
   /**
