@@ -11,7 +11,7 @@ import { FieldPhoneInput, FormError } from '../core/session/form-parts';
 import { phoneProblem } from '../core/formats/phone';
 import { Button } from '../core/widgets/button';
 import { Card } from '../core/widgets/card';
-import { CountBadge } from '../core/widgets/count-badge';
+import { ChoiceRow } from '../core/widgets/choice-row';
 import { EmptyText } from '../core/widgets/empty-text';
 import { Field } from '../core/widgets/field';
 import { SearchableChoice } from '../core/widgets/searchable-choice';
@@ -85,20 +85,15 @@ export function AgentGrow() {
   const waiting = (polls.data ?? []).filter(pollToAnswer).length;
   return (
     <div className="agent-view">
-      <div className="agent-chips" role="group" aria-label="Grow">
-        {MODES.map((m) => (
-          <button
-            key={m.value}
-            type="button"
-            className="agent-chip"
-            aria-pressed={mode === m.value}
-            onClick={() => setMode(m.value)}
-          >
-            {m.label}
-            {m.value === 'polls' ? <CountBadge count={waiting} /> : null}
-          </button>
-        ))}
-      </div>
+      <ChoiceRow
+        className="agent-chips"
+        choiceClassName="agent-chip"
+        label="Grow"
+        countAs="badge"
+        choices={MODES.map((m) => (m.value === 'polls' ? { ...m, count: waiting } : m))}
+        value={mode}
+        onChange={setMode}
+      />
       {mode === 'retailers' ? <Retailers /> : null}
       {mode === 'distributors' ? <Distributors /> : null}
       {mode === 'promos' ? <Promos /> : null}

@@ -52,6 +52,7 @@ import {
 import type { VisitBody, VisitFix } from './offline-visits-queue';
 import { offlineVisitsQueue } from './offline-visits-queue';
 import { useSyncOnOpen, useVisitsQueue } from './visits-queue-hooks';
+import { ChoiceRow } from '../core/widgets/choice-row';
 
 type Visits = ReturnType<typeof useVisitsQueue>;
 
@@ -86,23 +87,17 @@ export function AgentTasks() {
     <div className="agent-view">
       <QueueBanner visits={visits} />
       <HeldVisits visits={visits} />
-      <div className="agent-chips" role="group" aria-label="Task buckets">
-        {BUCKETS.map((b) => {
-          const count = list.filter((t) => t.bucket === b.value).length;
-          return (
-            <button
-              key={b.value}
-              type="button"
-              className="agent-chip"
-              aria-pressed={bucket === b.value}
-              onClick={() => setBucket(b.value)}
-            >
-              {b.label}
-              {count > 0 ? ` ${count}` : ''}
-            </button>
-          );
-        })}
-      </div>
+      <ChoiceRow
+        className="agent-chips"
+        choiceClassName="agent-chip"
+        label="Task buckets"
+        choices={BUCKETS.map((b) => ({
+          ...b,
+          count: list.filter((t) => t.bucket === b.value).length,
+        }))}
+        value={bucket}
+        onChange={setBucket}
+      />
       {tasks.isPending ? (
         <Spinner label="Loading your tasks" />
       ) : tasks.isError ? (

@@ -16,6 +16,7 @@ import {
 } from './identity-api';
 import { PictureTile } from './picture-tile';
 import './identity.css';
+import { ChoiceRow } from '../widgets/choice-row';
 
 /** Whether "Send for checking" may be pressed. */
 export function identityFormReady(form: {
@@ -182,19 +183,14 @@ function IdentityForm({ state, onSent }: { state: IdentityState; onSent: () => v
         <span className="tw-field-label" id="tw-id-document">
           Document
         </span>
-        <div className="tw-choice-row" role="group" aria-labelledby="tw-id-document">
-          {DOCUMENT_TYPES.map((t) => (
-            <button
-              key={t.value}
-              type="button"
-              className="tw-choice"
-              aria-pressed={documentType === t.value}
-              onClick={() => setDocumentType(t.value)}
-            >
-              {t.label}
-            </button>
-          ))}
-        </div>
+        <ChoiceRow
+          className="tw-choice-row"
+          choiceClassName="tw-choice"
+          labelledBy="tw-id-document"
+          choices={DOCUMENT_TYPES}
+          value={documentType}
+          onChange={setDocumentType}
+        />
       </div>
       <Field label="Number on the document">
         <TextInput

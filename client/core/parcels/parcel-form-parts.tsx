@@ -10,6 +10,7 @@ import { TextInput } from '../widgets/text-input';
 import { KioskChooser } from './kiosk-chooser';
 import { CONDITIONS, sizeCodes, tierLabel } from './parcel-form-rules';
 import type { ServiceTier, ServiceType } from './parcels-api';
+import { ChoiceRow } from '../widgets/choice-row';
 
 export const KIOSK_FIX_TIMEOUT_MS = 4000;
 
@@ -26,20 +27,15 @@ export function ParcelChoice<V extends string>({
   onChange: (value: V) => void;
 }) {
   return (
-    <div className="tw-parcel-choice" role="group" aria-label={label}>
-      <p className="tw-field-label">{label}</p>
-      {options.map((option) => (
-        <button
-          key={option.value}
-          type="button"
-          className="tw-parcel-option"
-          aria-pressed={value === option.value}
-          onClick={() => onChange(option.value)}
-        >
-          {option.label}
-        </button>
-      ))}
-    </div>
+    <ChoiceRow
+      className="tw-parcel-choice"
+      choiceClassName="tw-parcel-option"
+      label={label}
+      lead={<p className="tw-field-label">{label}</p>}
+      choices={options}
+      value={value}
+      onChange={onChange}
+    />
   );
 }
 
