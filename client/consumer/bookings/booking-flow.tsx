@@ -14,6 +14,7 @@ import { useAddOns } from '../shop/shop-api';
 import type { DealPayment } from '../shop/deal-rules';
 import {
   deliveredNote,
+  extrasOutcome,
   splitExtras,
   toBookingAddOn,
   unitsOf,
@@ -113,10 +114,46 @@ export function useBookingFlow<B extends BookingRecord>({
 
 export type BookingFlow = ReturnType<typeof useBookingFlow>;
 
+/** A booked experience (`event`) or stay (`hotel`). */
+export type BookedKind = 'event' | 'hotel';
+
+/** What each sheet says once its booking is sent, and where its venue extras are collected. */
+export const OUTCOME_TEXTS: Record<
+  BookedKind,
+  {
+    bookedTitle: string;
+    reserved: string;
+    lands: string;
+    booked: string;
+    lost: string;
+    why: string;
+    collectAt: 'venue' | 'check-in';
+  }
+> = {
+  event: {
+    bookedTitle: 'Tickets booked!',
+    reserved: 'Tickets reserved. ',
+    lands: 'Your booking confirms the moment the payment lands.',
+    booked: 'Payment received — your tickets are booked. Find them under My tickets.',
+    lost: 'It sold out while your payment was being confirmed — somebody else paid for the last of it first.',
+    why: 'Nothing is held for a booking until it is paid for, which is why this can happen.',
+    collectAt: 'venue',
+  },
+  hotel: {
+    bookedTitle: 'Stay booked!',
+    reserved: 'Stay reserved. ',
+    lands: 'Your reservation confirms the moment the payment lands.',
+    booked: 'Payment received — your reservation is confirmed. Find it under My stays.',
+    lost: 'The last room went while your payment was being confirmed — somebody else paid for it first.',
+    why: 'A room is only held once it is paid for, which is why this can happen.',
+    collectAt: 'check-in',
+  },
+};
+
 /** The sheet's title for each stage. */
-export function bookingTitle(stage: BookingStage, name: string, bookedTitle: string): string {
+export function bookingTitle(stage: BookingStage, name: string, kind: BookedKind): string {
   if (stage === 'waiting') return 'Complete your payment';
-  if (stage === 'booked') return bookedTitle;
+  if (stage === 'booked') return OUTCOME_TEXTS[kind].bookedTitle;
   if (stage === 'failed') return 'Payment not completed';
   return name;
 }
@@ -124,15 +161,16 @@ export function bookingTitle(stage: BookingStage, name: string, bookedTitle: str
 /** Waiting, booked, lost or declined: everything the sheet shows after the booking is sent. */
 export function BookingOutcome({
   flow,
-  texts,
+  kind,
   extras,
   onClose,
 }: {
   flow: Pick<BookingFlow, 'stage' | 'booking' | 'retry'>;
-  texts: { reserved: string; lands: string; booked: string; lost: string; why: string };
-  extras: { collect: string | null; waiting: string | null };
+  kind: BookedKind;
+  extras: Pick<BookingExtras, 'venue' | 'delivered'>;
   onClose: () => void;
 }) {
+  const texts = OUTCOME_TEXTS[kind];
   const { stage, booking } = flow;
   if (stage === 'waiting' && booking) {
     return (
@@ -145,11 +183,12 @@ export function BookingOutcome({
     );
   }
   if (stage === 'booked') {
+    const { collect, waiting } = extrasOutcome(extras.venue, extras.delivered, texts.collectAt);
     return (
       <>
         <p>{texts.booked}</p>
-        {extras.collect ? <p>{extras.collect}</p> : null}
-        {extras.waiting ? <p>{extras.waiting}</p> : null}
+        {collect ? <p>{collect}</p> : null}
+        {waiting ? <p>{waiting}</p> : null}
         <Button onClick={onClose}>Done</Button>
       </>
     );

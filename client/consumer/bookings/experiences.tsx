@@ -43,7 +43,7 @@ import {
   ticketTheme,
   TYPE_FONTS,
 } from './booking-rules';
-import { extrasOutcome, pointsPricing, venueAddOnsBody } from './booking-extras';
+import { pointsPricing, venueAddOnsBody } from './booking-extras';
 import {
   bookingTitle,
   BookingOutcome,
@@ -286,7 +286,7 @@ export function ExperienceSheet({
     isPictureAddress(e.image) ? api.resolveMediaUrl(e.image) : null,
   ]);
   const shown = flow.stage;
-  const title = bookingTitle(shown, e.name, 'Tickets booked!');
+  const title = bookingTitle(shown, e.name, 'event');
   const place = [e.neighborhood?.name, e.neighborhood?.town?.name].filter(Boolean).join(', ');
   const policy =
     e.freeCancellationDays ||
@@ -577,18 +577,7 @@ export function ExperienceSheet({
           </Button>
         </>
       ) : null}
-      <BookingOutcome
-        flow={flow}
-        texts={{
-          reserved: 'Tickets reserved. ',
-          lands: 'Your booking confirms the moment the payment lands.',
-          booked: 'Payment received — your tickets are booked. Find them under My tickets.',
-          lost: 'It sold out while your payment was being confirmed — somebody else paid for the last of it first.',
-          why: 'Nothing is held for a booking until it is paid for, which is why this can happen.',
-        }}
-        extras={extrasOutcome(extras.venue, extras.delivered, 'venue')}
-        onClose={onClose}
-      />
+      <BookingOutcome flow={flow} kind="event" extras={extras} onClose={onClose} />
       {inviting ? (
         <InviteSheet type="event" refId={e.id} title={e.name} onClose={() => setInviting(false)} />
       ) : null}

@@ -47,7 +47,7 @@ import {
   voucherText,
   type Voucher,
 } from './booking-rules';
-import { extrasOutcome, pointsPricing, venueAddOnsBody } from './booking-extras';
+import { pointsPricing, venueAddOnsBody } from './booking-extras';
 import {
   bookingTitle,
   BookingOutcome,
@@ -350,7 +350,7 @@ export function StaySheet({
   const attractions = h.attractions ?? [];
   const shownAttractions = allAttractions ? attractions : attractions.slice(0, 3);
   const shown = flow.stage;
-  const title = bookingTitle(shown, h.name, 'Stay booked!');
+  const title = bookingTitle(shown, h.name, 'hotel');
   const minNights = h.minNights || 1;
 
   return (
@@ -593,18 +593,7 @@ export function StaySheet({
           </Button>
         </>
       ) : null}
-      <BookingOutcome
-        flow={flow}
-        texts={{
-          reserved: 'Stay reserved. ',
-          lands: 'Your reservation confirms the moment the payment lands.',
-          booked: 'Payment received — your reservation is confirmed. Find it under My stays.',
-          lost: 'The last room went while your payment was being confirmed — somebody else paid for it first.',
-          why: 'A room is only held once it is paid for, which is why this can happen.',
-        }}
-        extras={extrasOutcome(extras.venue, extras.delivered, 'check-in')}
-        onClose={onClose}
-      />
+      <BookingOutcome flow={flow} kind="hotel" extras={extras} onClose={onClose} />
       {inviting ? (
         <InviteSheet type="hotel" refId={h.id} title={h.name} onClose={() => setInviting(false)} />
       ) : null}
