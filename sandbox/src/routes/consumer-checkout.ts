@@ -14,6 +14,7 @@ import {
 import { round2 } from './kiosk-access';
 import { moveWallet, pointsBalance } from './outlet-access';
 import { hqProductById } from './kiosk-home';
+import { onCardSettled } from './payments';
 
 // Checkout: delivery quotes, the orders a cart turns into, their payments, cancelling, and the
 // lookups checkout needs. Prices and stock are the platform's: whatever price a client sends
@@ -553,7 +554,23 @@ function markFailed(services: Services, order: OrderRow, payment: PaymentRow): v
   release(db, storedItems(order));
 }
 
-/** Brings a payment up to date: a card charge that landed, or a prompt nobody answered. */
+// A card charge settles its order when it lands, inside the charge's transaction. A declined
+// card can be tried again with another, so only a completed charge settles it.
+onCardSettled((services, paymentId, status) => {
+  if (status !== 'completed') return;
+  const { db } = services;
+  const payment = db
+    .prepare(
+      "SELECT * FROM consumer_order_payments WHERE card_payment_id = ? AND status = 'pending'",
+    )
+    .get(paymentId) as PaymentRow | undefined;
+  if (!payment) return;
+  const order = db.prepare('SELECT * FROM consumer_orders WHERE id = ?').get(payment.order_id) as
+    OrderRow | undefined;
+  if (order?.status === 'awaiting_payment') markPaid(services, order, payment);
+});
+
+/** Brings a payment up to date: a prompt nobody answered ends as failed. */
 export function refresh(
   services: Services,
   order: OrderRow,
@@ -563,16 +580,7 @@ export function refresh(
   if (!payment || order.status !== 'awaiting_payment' || payment.status !== 'pending') {
     return { order, payment };
   }
-  if (payment.mode === 'card' && payment.card_payment_id) {
-    const card = db
-      .prepare('SELECT status FROM card_payments WHERE id = ?')
-      .get(payment.card_payment_id) as { status: string } | undefined;
-    // A declined card can be tried again with another; only a completed charge settles it.
-    if (card?.status === 'completed') db.transaction(() => markPaid(services, order, payment))();
-  } else if (
-    payment.mode === 'stk' &&
-    services.now() - payment.created_at > ORDER_PROMPT_TIMEOUT_MS
-  ) {
+  if (payment.mode === 'stk' && services.now() - payment.created_at > ORDER_PROMPT_TIMEOUT_MS) {
     db.transaction(() => markFailed(services, order, payment))();
   }
   return {

@@ -10,6 +10,7 @@ import { customerCaller, distanceKm, NOT_A_CUSTOMER, POINT_VALUE_KES } from './c
 import { addPoints, pointsBalance } from './outlet-access';
 import { insertDealOrder } from './outlet-orders';
 import { outletWeek } from './kiosk-hours';
+import { onCardSettled } from './payments';
 
 // The consumer's shopping reads and deal claims: deals (the catalogue's and the partners' branch
 // deals), claiming one at a retailer's till, ordering one delivered from a branch and paying
@@ -331,6 +332,16 @@ function settle(services: Services, row: CheckoutRow, outcome: 'paid' | 'decline
     }
   })();
 }
+
+// A card payment settles its deal order when the charge lands, in the charge's transaction.
+onCardSettled((services, paymentId, status) => {
+  const row = services.db
+    .prepare(
+      "SELECT * FROM deal_checkouts WHERE card_payment_id = ? AND status = 'pending_payment'",
+    )
+    .get(paymentId) as CheckoutRow | undefined;
+  if (row) settle(services, row, status === 'completed' ? 'paid' : 'declined');
+});
 
 function placeOrder(ctx: RouteContext) {
   const customer = customerCaller(ctx);
@@ -882,18 +893,9 @@ const routes: Route[] = [
       const customer = customerCaller(ctx);
       const { services } = ctx;
       const { db } = services;
-      let row = checkoutById(db, ctx.params.id);
+      const row = checkoutById(db, ctx.params.id);
       if (!row || row.user_id !== customer.userId)
         throw Problem.notFound('There is no such order.');
-      // A card payment settles through the card checkout; the order follows it here.
-      if (row.status === 'pending_payment' && row.card_payment_id) {
-        const card = db
-          .prepare('SELECT status FROM card_payments WHERE id = ?')
-          .get(row.card_payment_id) as { status: string } | undefined;
-        if (card?.status === 'completed') settle(services, row, 'paid');
-        else if (card?.status === 'failed') settle(services, row, 'declined');
-        row = checkoutById(db, row.id)!;
-      }
       const order = db.prepare('SELECT status FROM deal_orders WHERE id = ?').get(row.id) as
         { status: string } | undefined;
       return ok(checkoutAnswer(row, order?.status ?? row.status));

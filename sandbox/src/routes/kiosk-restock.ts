@@ -8,6 +8,7 @@ import type { Services } from '../services';
 import { TRANSACTION_FEES, PAYBILL } from './consumer-checkout';
 import { NOT_A_COUNTER, amountOf, kioskCaller, round2, type KioskCaller } from './kiosk-access';
 import { moveWallet, walletBalance } from './outlet-access';
+import { onCardSettled } from './payments';
 
 // Restocking from headquarters: quote, dispatch runs, placing and paying partner stock orders
 // (M-Pesa, Pay Bill, card, the counter's wallet, restock credit or a split), cancelling within
@@ -290,22 +291,17 @@ function settleIfPaid(services: Services, id: string): void {
   db.prepare('UPDATE kiosk_hq_orders SET paid = 1 WHERE id = ?').run(id);
 }
 
-/** Brings the card part up to date from its card payment. */
-function refresh(services: Services, row: OrderRow): OrderRow {
+// The card part of an order lands when its charge completes, in the charge's transaction.
+onCardSettled((services, paymentId, status) => {
+  if (status !== 'completed') return;
   const { db } = services;
-  if (row.card_payment_id && row.remainder_paid === 0) {
-    const card = db
-      .prepare('SELECT status FROM card_payments WHERE id = ?')
-      .get(row.card_payment_id) as { status: string } | undefined;
-    if (card?.status === 'completed') {
-      db.transaction(() => {
-        db.prepare('UPDATE kiosk_hq_orders SET remainder_paid = 1 WHERE id = ?').run(row.id);
-        settleIfPaid(services, row.id);
-      })();
-    }
-  }
-  return reload(db, row.id);
-}
+  const row = db
+    .prepare('SELECT id FROM kiosk_hq_orders WHERE card_payment_id = ? AND remainder_paid = 0')
+    .get(paymentId) as { id: string } | undefined;
+  if (!row) return;
+  db.prepare('UPDATE kiosk_hq_orders SET remainder_paid = 1 WHERE id = ?').run(row.id);
+  settleIfPaid(services, row.id);
+});
 
 function paymentAnswer(services: Services, row: OrderRow, caller: KioskCaller) {
   const { db } = services;
@@ -571,7 +567,7 @@ const routes: Route[] = [
       const rows = db
         .prepare('SELECT * FROM kiosk_hq_orders WHERE org_id = ? ORDER BY created_at DESC, id')
         .all(caller.orgId) as OrderRow[];
-      return ok(rows.map((r) => orderView(db, refresh(ctx.services, r))));
+      return ok(rows.map((r) => orderView(db, r)));
     },
   },
   {
@@ -668,7 +664,7 @@ const routes: Route[] = [
     },
     handle(ctx) {
       const caller = kioskCaller(ctx);
-      const row = refresh(ctx.services, orderRow(ctx.services.db, caller, ctx.params.id));
+      const row = orderRow(ctx.services.db, caller, ctx.params.id);
       const answer = paymentAnswer(ctx.services, row, caller);
       return ok({
         paid: answer.paid,
@@ -697,7 +693,7 @@ const routes: Route[] = [
       const caller = kioskCaller(ctx);
       const { services } = ctx;
       const { db } = services;
-      const row = refresh(services, orderRow(db, caller, ctx.params.id));
+      const row = orderRow(db, caller, ctx.params.id);
       if (row.paid === 1) throw Problem.conflict('This order is already paid.');
       if (row.status === 'cancelled') throw Problem.conflict('This order was cancelled.');
       if (row.wallet_status === 'awaiting_approval') {
@@ -735,7 +731,7 @@ const routes: Route[] = [
       const caller = kioskCaller(ctx);
       const { services } = ctx;
       const { db } = services;
-      const row = refresh(services, orderRow(db, caller, ctx.params.id));
+      const row = orderRow(db, caller, ctx.params.id);
       if (row.status === 'cancelled') {
         return ok({ refund: row.refund ?? 0, fee: row.cancel_fee ?? 0 });
       }
