@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { personas } from '../seed/personas';
 import { consumerOrderLists } from '../seed/scenarios/consumer-order-lists';
 import { customerOrderSeed } from '../seed/scenarios/kiosk-customer-orders';
+import { hubParcels } from '../seed/scenarios/parcel-hubs';
 import { startHarness, type Harness } from '../test/harness';
+import { walletBalance } from './outlet-access';
 
 let h: Harness;
 let token: string;
@@ -175,5 +177,81 @@ describe('a long-haul outlet order', () => {
         .prepare("SELECT COUNT(*) AS n FROM parcels WHERE description = 'Order TW-AD-0998'")
         .get(),
     ).toEqual({ n: 1 });
+  });
+});
+
+describe("a long-haul outlet order's parcel", () => {
+  it('completes the order once when it is delivered, and other parcels complete nothing', async () => {
+    const id = consumerOrderLists.longHaul;
+    const bakery = 'org-karen-bakery';
+    const track = (await get(`/orders/${id}/track`)).body.data;
+    expect(track).toMatchObject({
+      stage: 'network',
+      lastHandover: { label: 'Checked in at Westlands Parcel Hub', area: 'Westlands' },
+    });
+    const code = track.network.trackingCode as string;
+    const other = hubParcels.lastMile[0];
+    const parcelId = (tracking: string) =>
+      (
+        db().prepare('SELECT id FROM parcels WHERE tracking_code = ?').get(tracking) as {
+          id: string;
+        }
+      ).id;
+    const agent = (await h.login(personas.groundAgent)).tokens.accessToken;
+    await h.call('PATCH', '/agent/duty', {
+      token: agent,
+      body: { isOnDuty: true, isOnline: true },
+    });
+    const hub = (await h.login(personas.nodeOperator)).tokens.accessToken;
+    const sent = await h.call('POST', '/node/dispatches', {
+      token: hub,
+      body: { parcelIds: [parcelId(code), parcelId(other)], agentId: personas.groundAgent.userId },
+    });
+    expect(sent.status).toBe(201);
+
+    const legs = (await get('/agent/assignments?page=1&limit=20&status=accepted', agent)).body
+      .data as Array<{ id: string; parcel: { trackingCode: string } }>;
+    const deliver = async (tracking: string) => {
+      const leg = legs.find((l) => l.parcel.trackingCode === tracking)!;
+      const phone = (
+        db()
+          .prepare('SELECT receiver_phone FROM parcels WHERE tracking_code = ?')
+          .get(tracking) as {
+          receiver_phone: string;
+        }
+      ).receiver_phone;
+      const need = (await get(`/agent/assignments/${leg.id}/identity`, agent)).body.data?.needs;
+      const pin = (
+        await h.call(
+          'GET',
+          `/_sandbox/otp?phone=${encodeURIComponent(phone)}&purpose=parcel_delivery`,
+        )
+      ).body.data?.code;
+      return h.call('POST', `/agent/assignments/${leg.id}/deliver`, {
+        token: agent,
+        body: {
+          pin: pin ?? '0000',
+          ...(need === 'nothing' ? {} : { idNumber: '31234567', idName: 'CYNTHIA MWANGI' }),
+        },
+      });
+    };
+    const status = async () =>
+      ((await get('/orders')).body.data as Array<{ id: string; status: string }>).find(
+        (o) => o.id === id,
+      )?.status;
+    const wallet = () => walletBalance(h.sandbox.services, bakery);
+    const before = wallet();
+
+    expect((await deliver(other)).status).toBe(200);
+    expect(await status()).toBe('ready');
+    expect(wallet()).toBe(before);
+
+    expect((await deliver(code)).status).toBe(200);
+    expect(await status()).toBe('completed');
+    expect(wallet()).toBe(before + 720);
+    // The leg is done: delivering it again is refused and pays the counter nothing more.
+    expect((await deliver(code)).status).toBe(404);
+    expect(wallet()).toBe(before + 720);
+    expect((await get(`/orders/${id}/track`)).body.data.stage).toBe('delivered');
   });
 });

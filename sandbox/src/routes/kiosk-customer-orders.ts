@@ -30,6 +30,7 @@ const PIN_LOCKED =
 
 export interface CustomerOrderRow {
   id: string;
+  org_id: string;
   consumer_name: string;
   consumer_phone: string;
   status: string;
@@ -121,6 +122,36 @@ function reloadOrder(db: Db, id: string) {
   return customerOrderView(
     db.prepare(`${CUSTOMER_ORDER_SELECT} WHERE k.id = ?`).get(id) as CustomerOrderRow,
   );
+}
+
+/** Completes an order; a prepaid order's net is credited to the counter's wallet. */
+function completeOrder(services: Services, row: CustomerOrderRow): void {
+  services.db
+    .prepare("UPDATE kiosk_orders SET status = 'completed', pin_failures = 0 WHERE id = ?")
+    .run(row.id);
+  const settlement = settlementOf(row);
+  if (settlement && settlement.net > 0) {
+    moveWallet(services, {
+      ownerId: row.org_id,
+      type: 'order_settlement',
+      direction: 'credit',
+      amount: settlement.net,
+    });
+  }
+}
+
+/**
+ * A long-haul order's parcel reached the shopper: the order is complete. Only a ready order
+ * completes, so a repeated delivery of the parcel changes nothing; other parcels are no order's.
+ */
+export function completeLongHaulOrder(services: Services, parcelId: string): void {
+  const row = services.db
+    .prepare(
+      `${CUSTOMER_ORDER_SELECT} JOIN consumer_orders c ON c.id = k.id
+       WHERE c.delivery_parcel_id = ? AND c.long_haul = 1 AND k.status = 'ready'`,
+    )
+    .get(parcelId) as CustomerOrderRow | undefined;
+  if (row) completeOrder(services, row);
 }
 
 function expectStatus(row: CustomerOrderRow, status: string, message: string): void {
@@ -353,20 +384,7 @@ const routes: Route[] = [
       }
       const pin = new BodyReader(ctx.body).raw('pin');
       checkPin(services, 'kiosk_orders', row, row.customer_pin, pin, WRONG_CUSTOMER_PIN);
-      const settlement = settlementOf(row);
-      db.transaction(() => {
-        db.prepare(
-          "UPDATE kiosk_orders SET status = 'completed', pin_failures = 0 WHERE id = ?",
-        ).run(row.id);
-        if (settlement && settlement.net > 0) {
-          moveWallet(services, {
-            ownerId: caller.orgId,
-            type: 'order_settlement',
-            direction: 'credit',
-            amount: settlement.net,
-          });
-        }
-      })();
+      db.transaction(() => completeOrder(services, row))();
       return ok(reloadOrder(db, row.id));
     },
   },

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { organisations, personas } from '../seed/personas';
+import { consumerOrderLists } from '../seed/scenarios/consumer-order-lists';
 import { fleet, hubParcels, lanes, riders } from '../seed/scenarios/parcel-hubs';
 import { startHarness, type Harness } from '../test/harness';
 import { carryToNode } from './parcel-network';
@@ -182,8 +183,11 @@ describe('holds', () => {
 
   it('filters the shelf by status and refuses an unknown one', async () => {
     expect((await shelf('held')).map((p) => p.trackingCode)).toEqual([hubParcels.held]);
-    expect(await shelf('awaiting_dispatch')).toHaveLength(2);
-    expect(await shelf()).toHaveLength(7);
+    // The two last-mile parcels and the parcel of Cynthia's long-haul outlet order.
+    expect((await shelf('awaiting_dispatch')).map((p) => p.trackingCode).sort()).toEqual(
+      [...hubParcels.lastMile, consumerOrderLists.longHaulParcel].sort(),
+    );
+    expect(await shelf()).toHaveLength(8);
     expect((await get('/node/parcels?status=in_transit')).status).toBe(422);
   });
 });

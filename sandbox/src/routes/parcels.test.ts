@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { personas } from '../seed/personas';
+import { consumerOrderLists } from '../seed/scenarios/consumer-order-lists';
 import { seededParcels } from '../seed/scenarios/parcels';
 import { startHarness, type Harness } from '../test/harness';
 import { parcelPrice } from './parcels';
@@ -164,6 +165,11 @@ describe('seeded parcels and kiosks', () => {
     );
     const received = await h.call('GET', '/parcels/received', { token });
     expect(received.body.data).toEqual([
+      // Her long-haul outlet order travels as a parcel to her, too.
+      expect.objectContaining({
+        trackingCode: consumerOrderLists.longHaulParcel,
+        senderName: 'Karen Village Bakery',
+      }),
       expect.objectContaining({ trackingCode: seededParcels.toCynthia, senderName: 'Hassan Ali' }),
     ]);
     const riding = await h.call('GET', `/parcels/${seededParcels.outForDelivery}`, { token });

@@ -1,16 +1,58 @@
 import type { Db } from '../../db/database';
+import { bookLongHaulParcel } from '../../routes/long-haul';
 import { organisations, personas } from '../personas';
 import type { SeedScenario } from '../scenario';
 
-// Cynthia's side of the outlet orders the counters already hold (paid, same ids), and two
-// warehouse orders: one being prepared, one with a rider.
+// Cynthia's side of the outlet orders the counters already hold (paid, same ids), a long-haul
+// order travelling through the parcel network, and two warehouse orders: one being prepared,
+// one with a rider.
 
 const HOUR = 60 * 60 * 1000;
 
 export const consumerOrderLists = {
   preparing: 'hqo-cyn-1',
   withRider: 'hqo-cyn-2',
+  /** Mandazi from Karen, too far for its riders: its parcel waits at the Westlands hub. */
+  longHaul: 'ord-kb-0421',
+  longHaulParcel: 'TW-LHL601',
 } as const;
+
+/** The bakery's counter has the order ready, so its parcel is booked; the outlet-order mirror
+ * below picks the counter's record up like any other. */
+function seedLongHaulCounterOrder(db: Db, now: number) {
+  const cynthia = personas.consumer;
+  db.prepare(
+    `INSERT INTO kiosk_orders (id, org_id, consumer_user_id, consumer_name, consumer_phone, status,
+       delivery_method, items, total, delivery_address, created_at, dest_area)
+     VALUES (?, 'org-karen-bakery', ?, ?, ?, 'ready', 'delivery', ?, 720, ?, ?, 'Westlands')`,
+  ).run(
+    consumerOrderLists.longHaul,
+    cynthia.userId,
+    cynthia.fullName,
+    cynthia.phone,
+    JSON.stringify([{ qty: 3, itemName: 'Mandazi dozen' }]),
+    'Westlands Square, 3rd floor reception',
+    new Date(now - 5 * HOUR).toISOString(),
+  );
+}
+
+function seedLongHaulParcel(db: Db, now: number) {
+  db.prepare(
+    `UPDATE consumer_orders SET long_haul = 1, delivery_fee = 650, total = total + 650,
+       dest_neighborhood_id = 'nb-westlands' WHERE id = ?`,
+  ).run(consumerOrderLists.longHaul);
+  bookLongHaulParcel(db, consumerOrderLists.longHaul, now - 3 * HOUR);
+  // It has since reached the Westlands hub, which can send it out with a rider for the last mile.
+  const { delivery_parcel_id: parcelId } = db
+    .prepare('SELECT delivery_parcel_id FROM consumer_orders WHERE id = ?')
+    .get(consumerOrderLists.longHaul) as { delivery_parcel_id: string };
+  db.prepare(
+    "UPDATE parcels SET tracking_code = ?, status = 'awaiting_dispatch', node_id = ? WHERE id = ?",
+  ).run(consumerOrderLists.longHaulParcel, organisations.westlandsHub.id, parcelId);
+  db.prepare(
+    'INSERT INTO parcel_handovers (parcel_id, label, area, town, at) VALUES (?, ?, ?, ?, ?)',
+  ).run(parcelId, 'Checked in at Westlands Parcel Hub', 'Westlands', 'Nairobi', now - HOUR);
+}
 
 function seedOutletOrders(db: Db) {
   const rows = db
@@ -124,9 +166,12 @@ function seedWarehouseOrders(db: Db, now: number) {
 
 export const consumerOrderListsScenario: SeedScenario = {
   name: 'consumer-order-lists',
-  description: "Cynthia's outlet orders at the counters and two warehouse orders on their way.",
+  description:
+    "Cynthia's outlet orders at the counters, a long-haul one travelling as a parcel, and two warehouse orders on their way.",
   seed({ db, now }) {
+    seedLongHaulCounterOrder(db, now);
     seedOutletOrders(db);
+    seedLongHaulParcel(db, now);
     seedWarehouseOrders(db, now);
   },
 };
