@@ -5,6 +5,7 @@ import { created, ok, page, type Area, type RouteContext } from '../http/router'
 import { BodyReader, pageRequest } from '../http/validate';
 import type { Services } from '../services';
 import { agentCaller, agentFunctions, agentProfile, type AgentCaller } from './agent-access';
+import { runningCampaigns } from './kiosk-home';
 
 // The field agent's vehicles, earnings and team, and growing the network: retailer sign-ups
 // (each a pending counter at once), distributors and their campaign products, the campaigns to
@@ -832,41 +833,13 @@ export const agentNetworkArea: Area = {
       answers: { 200: 'array of campaigns', 403: 'not a field agent' },
       handle(ctx) {
         agentCaller(ctx);
-        const { db } = ctx.services;
-        const today = new Date(ctx.services.now()).toISOString().slice(0, 10);
-        const campaigns = db
-          .prepare('SELECT * FROM campaigns WHERE end_date >= ? ORDER BY position')
-          .all(today) as Array<{
-          id: string;
-          name: string;
-          manufacturer_name: string | null;
-          end_date: string;
-        }>;
+        // The agent's pitch list leaves out the counter's shelf details of each product.
         return ok(
-          campaigns.map((c) => ({
-            id: c.id,
-            name: c.name,
-            manufacturer: c.manufacturer_name ? { name: c.manufacturer_name } : null,
-            endDate: c.end_date,
-            products: (
-              db
-                .prepare('SELECT * FROM campaign_products WHERE campaign_id = ? ORDER BY position')
-                .all(c.id) as Array<{
-                id: string;
-                name: string;
-                sku: string | null;
-                batch_size: number;
-                retailer_cashback_per_batch: number;
-                points_per_unit: number;
-              }>
-            ).map((p) => ({
-              id: p.id,
-              name: p.name,
-              sku: p.sku,
-              batchSize: p.batch_size,
-              retailerCashbackPerBatch: p.retailer_cashback_per_batch,
-              pointsPerUnit: p.points_per_unit,
-            })),
+          runningCampaigns(ctx.services.db, ctx.services.now()).map((c) => ({
+            ...c,
+            products: c.products.map(
+              ({ imageUrl: _image, category: _category, description: _description, ...p }) => p,
+            ),
           })),
         );
       },

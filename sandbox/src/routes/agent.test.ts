@@ -339,3 +339,21 @@ describe('vehicles', () => {
     expect(withdrawn.vehicles.map((v) => v.id)).toEqual(['veh-david-tvs']);
   });
 });
+
+describe('campaigns to pitch', () => {
+  it('are the ones running at the counters, without the products’ shelf details', async () => {
+    const owner = (await h.login(personas.kioskOwner)).tokens.accessToken;
+    const running = (await h.call('GET', '/kiosk/campaigns', { token: owner })).body.data as Array<{
+      id: string;
+      products: Array<Record<string, unknown>>;
+    }>;
+    const pitched = (await call('GET', '/agent/campaigns')).body.data as typeof running;
+    expect(pitched.map((c) => c.id)).toEqual(running.map((c) => c.id));
+    expect(pitched.length).toBeGreaterThan(0);
+    for (const product of pitched.flatMap((c) => c.products)) {
+      expect(Object.keys(product).sort()).toEqual(
+        ['batchSize', 'id', 'name', 'pointsPerUnit', 'retailerCashbackPerBatch', 'sku'].sort(),
+      );
+    }
+  });
+});

@@ -224,6 +224,53 @@ function agreementOf(db: Db, orgId: string) {
   };
 }
 
+/**
+ * Manufacturer campaigns running on the day of `now` (a campaign ends the day after its end
+ * date), each with its products; the counter and the field agent both pitch from these.
+ */
+export function runningCampaigns(db: Db, now: number) {
+  const today = new Date(now).toISOString().slice(0, 10);
+  const campaigns = db
+    .prepare('SELECT * FROM campaigns WHERE end_date >= ? ORDER BY position, name')
+    .all(today) as Array<{
+    id: string;
+    name: string;
+    manufacturer_name: string | null;
+    end_date: string;
+  }>;
+  const products = db.prepare('SELECT * FROM campaign_products ORDER BY position').all() as Array<{
+    id: string;
+    campaign_id: string;
+    name: string;
+    sku: string | null;
+    category: string | null;
+    description: string | null;
+    image_url: string | null;
+    batch_size: number;
+    retailer_cashback_per_batch: number;
+    points_per_unit: number;
+  }>;
+  return campaigns.map((c) => ({
+    id: c.id,
+    name: c.name,
+    manufacturer: c.manufacturer_name ? { name: c.manufacturer_name } : null,
+    endDate: c.end_date,
+    products: products
+      .filter((p) => p.campaign_id === c.id)
+      .map((p) => ({
+        id: p.id,
+        name: p.name,
+        sku: p.sku,
+        batchSize: p.batch_size,
+        retailerCashbackPerBatch: p.retailer_cashback_per_batch,
+        pointsPerUnit: p.points_per_unit,
+        imageUrl: p.image_url,
+        category: p.category,
+        description: p.description,
+      })),
+  }));
+}
+
 const homeRoutes: Route[] = [
   {
     method: 'GET',
@@ -302,51 +349,7 @@ const homeRoutes: Route[] = [
     },
     handle(ctx) {
       kioskCaller(ctx);
-      const { db } = ctx.services;
-      const today = new Date(ctx.services.now()).toISOString().slice(0, 10);
-      const campaigns = db
-        .prepare('SELECT * FROM campaigns WHERE end_date >= ? ORDER BY position, name')
-        .all(today) as Array<{
-        id: string;
-        name: string;
-        manufacturer_name: string | null;
-        end_date: string;
-      }>;
-      const products = db
-        .prepare('SELECT * FROM campaign_products ORDER BY position')
-        .all() as Array<{
-        id: string;
-        campaign_id: string;
-        name: string;
-        sku: string | null;
-        category: string | null;
-        description: string | null;
-        image_url: string | null;
-        batch_size: number;
-        retailer_cashback_per_batch: number;
-        points_per_unit: number;
-      }>;
-      return ok(
-        campaigns.map((c) => ({
-          id: c.id,
-          name: c.name,
-          manufacturer: c.manufacturer_name ? { name: c.manufacturer_name } : null,
-          endDate: c.end_date,
-          products: products
-            .filter((p) => p.campaign_id === c.id)
-            .map((p) => ({
-              id: p.id,
-              name: p.name,
-              sku: p.sku,
-              batchSize: p.batch_size,
-              retailerCashbackPerBatch: p.retailer_cashback_per_batch,
-              pointsPerUnit: p.points_per_unit,
-              imageUrl: p.image_url,
-              category: p.category,
-              description: p.description,
-            })),
-        })),
-      );
+      return ok(runningCampaigns(ctx.services.db, ctx.services.now()));
     },
   },
   {
