@@ -86,19 +86,31 @@ function vehicleOf(db: Db, caller: AgentCaller, id: string): VehicleRow {
   return row;
 }
 
-/** Changes one of the caller's approved vehicles and answers the list as it now stands. */
-function onApprovedVehicle(
-  ctx: RouteContext,
-  notApproved: string,
-  change: (db: Db, vehicle: VehicleRow, userId: string) => void,
-) {
+/** Changes the caller's vehicles and answers the list as it now stands. */
+function changeVehicles(ctx: RouteContext, change: (db: Db, caller: AgentCaller) => void) {
   const caller = agentCaller(ctx);
   const { db } = ctx.services;
-  const vehicle = vehicleOf(db, caller, ctx.params.id);
-  if (vehicle.status !== 'verified') throw Problem.conflict(notApproved);
-  change(db, vehicle, caller.userId);
+  change(db, caller);
   syncProfileVehicle(db, caller.userId);
   return ok(vehiclesAnswer(db, caller.userId));
+}
+
+const approved = (vehicle: VehicleRow) => vehicle.status === 'verified';
+const neverApproved = (vehicle: VehicleRow) =>
+  vehicle.status !== 'verified' && vehicle.status !== 'retired';
+
+/** Changes the vehicle of the path when its approval allows it, else refuses with `refusal`. */
+function onOwnVehicle(
+  ctx: RouteContext,
+  allowed: (vehicle: VehicleRow) => boolean,
+  refusal: string,
+  change: (db: Db, vehicle: VehicleRow, userId: string) => void,
+) {
+  return changeVehicles(ctx, (db, caller) => {
+    const vehicle = vehicleOf(db, caller, ctx.params.id);
+    if (!allowed(vehicle)) throw Problem.conflict(refusal);
+    change(db, vehicle, caller.userId);
+  });
 }
 
 function vehiclesAnswer(db: Db, userId: string) {
@@ -386,11 +398,11 @@ export const agentNetworkArea: Area = {
       summary: 'Deliver on the bicycle today: no registered vehicle is active.',
       answers: { 200: '{ current, vehicles }', 403: 'not a field agent' },
       handle(ctx) {
-        const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        db.prepare('UPDATE agent_vehicles SET is_active = 0 WHERE user_id = ?').run(caller.userId);
-        syncProfileVehicle(db, caller.userId);
-        return ok(vehiclesAnswer(db, caller.userId));
+        return changeVehicles(ctx, (db, caller) =>
+          db
+            .prepare('UPDATE agent_vehicles SET is_active = 0 WHERE user_id = ?')
+            .run(caller.userId),
+        );
       },
     },
     {
@@ -405,8 +417,9 @@ export const agentNetworkArea: Area = {
         409: 'the vehicle is not approved',
       },
       handle(ctx) {
-        return onApprovedVehicle(
+        return onOwnVehicle(
           ctx,
+          approved,
           'Operations has not approved this vehicle yet.',
           (db, vehicle, userId) =>
             db
@@ -427,8 +440,9 @@ export const agentNetworkArea: Area = {
         409: 'only an approved vehicle is retired',
       },
       handle(ctx) {
-        return onApprovedVehicle(
+        return onOwnVehicle(
           ctx,
+          approved,
           'Withdraw a vehicle that is not approved instead.',
           (db, vehicle) =>
             db
@@ -449,13 +463,13 @@ export const agentNetworkArea: Area = {
         409: 'an approved vehicle is retired, not withdrawn',
       },
       handle(ctx) {
-        const caller = agentCaller(ctx);
-        const { db } = ctx.services;
-        const vehicle = vehicleOf(db, caller, ctx.params.id);
-        if (vehicle.status === 'verified' || vehicle.status === 'retired')
-          throw Problem.conflict('An approved vehicle is retired, not withdrawn.');
-        db.prepare('DELETE FROM agent_vehicles WHERE id = ?').run(vehicle.id);
-        return ok(vehiclesAnswer(db, caller.userId));
+        // A vehicle never approved was never the current one, so the profile stays as it is.
+        return onOwnVehicle(
+          ctx,
+          neverApproved,
+          'An approved vehicle is retired, not withdrawn.',
+          (db, vehicle) => db.prepare('DELETE FROM agent_vehicles WHERE id = ?').run(vehicle.id),
+        );
       },
     },
     {
