@@ -192,7 +192,37 @@ interface BookingPlan {
   due: number;
   pointsPrice: number | null;
   choice: PaymentChoice;
-  insert(id: string, payment: StartedPayment | null): void;
+  /** The columns of what this kind books (column names are ours, never the caller's). */
+  booked: Record<string, string | number | null>;
+}
+
+/** Records a booking waiting for its payment, in the kind's table. */
+function insertBooking<Row extends BookingRow>(
+  services: Services,
+  kind: BookingKind<Row>,
+  row: { id: string; userId: string; plan: BookingPlan; payment: StartedPayment | null },
+) {
+  const { plan, payment } = row;
+  const values: Record<string, string | number | null> = {
+    id: row.id,
+    user_id: row.userId,
+    ...plan.booked,
+    pay_with: plan.choice.payWith,
+    points_used: payment?.pointsUsed ?? 0,
+    provider: plan.choice.provider,
+    mode: payment?.mode ?? 'settled',
+    phone: payment?.phone ?? null,
+    amount: payment?.cash ?? 0,
+    card_payment_id: payment?.cardPaymentId ?? null,
+    status: 'pending_payment',
+    created_at: isoNow(services),
+  };
+  const columns = Object.keys(values);
+  services.db
+    .prepare(
+      `INSERT INTO ${kind.table} (${columns.join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`,
+    )
+    .run(...Object.values(values));
 }
 
 /** Starts the payment and records the booking in one go; one paid in full by points settles now. */
@@ -217,7 +247,7 @@ function placeBooking<Row extends BookingRow>(
             plan.choice.payWith === 'points' ? plan.pointsPrice : null,
           )
         : null;
-    plan.insert(id, payment);
+    insertBooking(services, kind, { id, userId, plan, payment });
   })();
   let row = kind.byId(db, id)!;
   if (row.mode === 'settled') {
@@ -660,31 +690,14 @@ function bookEvent(ctx: RouteContext) {
     due,
     pointsPrice,
     choice,
-    insert(id, payment) {
-      db.prepare(
-        `INSERT INTO event_bookings (id, user_id, event_id, tickets, add_ons, total, first_payment,
-           installment, group_members, pay_with, points_used, provider, mode, phone, amount,
-           card_payment_id, status, created_at)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
-      ).run(
-        id,
-        customer.userId,
-        event.id,
-        JSON.stringify(tickets),
-        JSON.stringify(extras),
-        total,
-        installment || groupBuy ? due : null,
-        installment ? 1 : 0,
-        groupBuy ? JSON.stringify(members) : null,
-        choice.payWith,
-        payment?.pointsUsed ?? 0,
-        choice.provider,
-        payment?.mode ?? 'settled',
-        payment?.phone ?? null,
-        payment?.cash ?? 0,
-        payment?.cardPaymentId ?? null,
-        isoNow(services),
-      );
+    booked: {
+      event_id: event.id,
+      tickets: JSON.stringify(tickets),
+      add_ons: JSON.stringify(extras),
+      total,
+      first_payment: installment || groupBuy ? due : null,
+      installment: installment ? 1 : 0,
+      group_members: groupBuy ? JSON.stringify(members) : null,
     },
   });
 }
@@ -973,31 +986,14 @@ function bookHotel(ctx: RouteContext) {
     due: amount,
     pointsPrice,
     choice,
-    insert(id, payment) {
-      db.prepare(
-        `INSERT INTO hotel_bookings (id, user_id, hotel_id, check_in, check_out, guests, rooms,
-           add_ons, total_amount, pay_with, points_used, provider, mode, phone, amount,
-           card_payment_id, status, created_at)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending_payment', ?)`,
-      ).run(
-        id,
-        customer.userId,
-        hotel.id,
-        dates!.checkIn,
-        dates!.checkOut,
-        guests,
-        JSON.stringify(rooms),
-        JSON.stringify(extras),
-        amount,
-        choice.payWith,
-        payment?.pointsUsed ?? 0,
-        choice.provider,
-        payment?.mode ?? 'settled',
-        payment?.phone ?? null,
-        payment?.cash ?? 0,
-        payment?.cardPaymentId ?? null,
-        isoNow(services),
-      );
+    booked: {
+      hotel_id: hotel.id,
+      check_in: dates!.checkIn,
+      check_out: dates!.checkOut,
+      guests: guests as number,
+      rooms: JSON.stringify(rooms),
+      add_ons: JSON.stringify(extras),
+      total_amount: amount,
     },
   });
 }
