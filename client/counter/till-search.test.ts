@@ -34,6 +34,13 @@ describe('searching the till book through its index', () => {
     'household',
     '61600000001',
     '\n',
+    // Across the end of one line's text and the start of the next, or across two fields.
+    'clothesçay',
+    'sku-1çay',
+    '0001616',
+    'groceries\nsku',
+    'soap 3\u0000',
+    '0001',
     'flour 2kg 1',
     'zzz',
     ' soap ',

@@ -1,37 +1,112 @@
 import type { TillLine } from './till-book';
 
 /**
- * What searching a till book needs, made once per book: each line's lower-cased search text
- * for both layouts, and its lines by barcode and by sku. A supermarket's book has tens of
- * thousands of lines; lower-casing them all again on every keystroke would cost frames.
+ * What searching a till book needs, made once per book. A supermarket's book has tens of
+ * thousands of lines: testing each line's text on every keystroke costs frames in the slower
+ * script engines, so each layout's lower-cased texts are joined into one string that the engine
+ * scans natively, and a hit is mapped back to its line by its offset.
  */
+interface Haystack {
+  /** Every line's text, in book order, each followed by LINE_END. */
+  text: string;
+  /** Where each line's text starts in `text`, and one more: the end. */
+  starts: Int32Array;
+}
+
 interface BookIndex {
   /** Name and category (the phone layout's search). */
-  phone: string[];
+  phone: Haystack;
   /** Name, category and sku (the counter layout's search). */
-  counter: string[];
+  counter: Haystack;
+  /** Barcodes as typed (the counter layout finds them case and all). */
+  barcodes: Haystack;
   byBarcode: Map<string, TillLine>;
   bySku: Map<string, TillLine>;
+}
+
+// Neither can be typed into a search box, so no match spans two fields or two lines; a search
+// holding one (only a pasted or scripted value could) takes the line-by-line way instead.
+const FIELD_END = '\n';
+const LINE_END = '\u0000';
+
+function haystack(texts: string[]): Haystack {
+  const starts = new Int32Array(texts.length + 1);
+  let at = 0;
+  texts.forEach((text, i) => {
+    starts[i] = at;
+    at += text.length + 1;
+  });
+  starts[texts.length] = at;
+  return { text: texts.join(LINE_END) + LINE_END, starts };
 }
 
 // Keyed by the rows array itself: a new book is a new array and gets its own index.
 const indexes = new WeakMap<readonly TillLine[], BookIndex>();
 
+function phoneText(line: TillLine): string {
+  return `${line.name}${FIELD_END}${line.category ?? ''}`.toLowerCase();
+}
+
+function counterText(line: TillLine): string {
+  return `${phoneText(line)}${FIELD_END}${(line.sku ?? '').toLowerCase()}`;
+}
+
 function bookIndex(rows: readonly TillLine[]): BookIndex {
   let index = indexes.get(rows);
   if (index) return index;
-  index = { phone: [], counter: [], byBarcode: new Map(), bySku: new Map() };
+  const byBarcode = new Map<string, TillLine>();
+  const bySku = new Map<string, TillLine>();
   for (const line of rows) {
-    // A line end cannot be typed into a search box, so no match spans two fields.
-    const nameAndCategory = `${line.name}\n${line.category ?? ''}`.toLowerCase();
-    index.phone.push(nameAndCategory);
-    index.counter.push(`${nameAndCategory}\n${(line.sku ?? '').toLowerCase()}`);
     // The first line with a code is the one a scan finds.
-    if (line.barcode && !index.byBarcode.has(line.barcode)) index.byBarcode.set(line.barcode, line);
-    if (line.sku && !index.bySku.has(line.sku)) index.bySku.set(line.sku, line);
+    if (line.barcode && !byBarcode.has(line.barcode)) byBarcode.set(line.barcode, line);
+    if (line.sku && !bySku.has(line.sku)) bySku.set(line.sku, line);
   }
+  index = {
+    phone: haystack(rows.map(phoneText)),
+    counter: haystack(rows.map(counterText)),
+    barcodes: haystack(rows.map((line) => line.barcode ?? '')),
+    byBarcode,
+    bySku,
+  };
   indexes.set(rows, index);
   return index;
+}
+
+/** The line whose text holds offset `at`: the last start at or before it. */
+function lineAt(starts: Int32Array, at: number): number {
+  let low = 0;
+  let high = starts.length - 2;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= at) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+/** Marks in `hits` every line whose text contains `needle`; one native scan of the book. */
+function markHits(hay: Haystack, needle: string, hits: Uint8Array) {
+  let from = 0;
+  for (;;) {
+    const at = hay.text.indexOf(needle, from);
+    if (at < 0) return;
+    const line = lineAt(hay.starts, at);
+    hits[line] = 1;
+    // On to the next line: one hit is enough for this one.
+    from = hay.starts[line + 1];
+  }
+}
+
+function crossesFields(needle: string): boolean {
+  return needle.includes(FIELD_END) || needle.includes(LINE_END);
+}
+
+function picked(rows: readonly TillLine[], hits: Uint8Array, category?: string | null): TillLine[] {
+  const found: TillLine[] = [];
+  for (let i = 0; i < rows.length; i += 1) {
+    if (hits[i] === 1 && (category == null || rows[i].category === category)) found.push(rows[i]);
+  }
+  return found;
 }
 
 /**
@@ -54,8 +129,16 @@ export function prepareTillSearch(rows: readonly TillLine[]): () => void {
 export function phoneSearch(rows: readonly TillLine[], search: string): TillLine[] {
   const needle = search.trim().toLowerCase();
   if (needle === '') return [...rows];
-  const texts = bookIndex(rows).phone;
-  return rows.filter((_, i) => texts[i].includes(needle));
+  if (crossesFields(needle)) {
+    return rows.filter(
+      (line) =>
+        line.name.toLowerCase().includes(needle) ||
+        (line.category ?? '').toLowerCase().includes(needle),
+    );
+  }
+  const hits = new Uint8Array(rows.length);
+  markHits(bookIndex(rows).phone, needle, hits);
+  return picked(rows, hits);
 }
 
 /**
@@ -72,12 +155,21 @@ export function counterSearch(
     return category === null ? [...rows] : rows.filter((line) => line.category === category);
   }
   const needle = text.toLowerCase();
-  const texts = bookIndex(rows).counter;
-  return rows.filter(
-    (line, i) =>
-      (category === null || line.category === category) &&
-      (texts[i].includes(needle) || (line.barcode ?? '').includes(text)),
-  );
+  if (crossesFields(text) || crossesFields(needle)) {
+    return rows.filter(
+      (line) =>
+        (category === null || line.category === category) &&
+        ([line.name, line.category ?? '', line.sku ?? ''].some((field) =>
+          field.toLowerCase().includes(needle),
+        ) ||
+          (line.barcode ?? '').includes(text)),
+    );
+  }
+  const index = bookIndex(rows);
+  const hits = new Uint8Array(rows.length);
+  markHits(index.counter, needle, hits);
+  markHits(index.barcodes, text, hits);
+  return picked(rows, hits, category);
 }
 
 /** A scanned code: the line with that barcode, else the line with that sku. */

@@ -228,12 +228,19 @@ async function main() {
     for (const layout of ['phone', 'counter'] as const) {
       const shown = await call<number>('mount', layout);
       const perKeystroke: number[] = [];
+      const searchAlone: number[] = [];
+      const layoutPart: number[] = [];
       const byText = new Map<string, number[]>();
       const each: Array<{ text: string; run: number; ms: number }> = [];
       for (let run = 0; run < RUNS; run += 1) {
         for (const word of words) {
           const texts = typing(word);
-          const times = await call<number[]>('keystrokes', texts);
+          const { total: times, layout: laidOut } = await call<{
+            total: number[];
+            layout: number[];
+          }>('keystrokes', texts);
+          layoutPart.push(...laidOut);
+          searchAlone.push(...(await call<number[]>('searches', layout, texts)));
           perKeystroke.push(...times);
           texts.forEach((text, i) => {
             byText.set(text, [...(byText.get(text) ?? []), times[i]]);
@@ -243,6 +250,8 @@ async function main() {
       }
       console.log(`${layout} layout: ${shown} rows drawn at first (${load()})`);
       line(`  search keystroke: filter + render + layout`, perKeystroke, FRAME_MS);
+      line(`  of which style and layout`, layoutPart);
+      line(`  the filter alone (same texts, nothing drawn)`, searchAlone);
       const slowest = [...byText.entries()]
         .map(([text, times]) => [text, stats(times).median] as const)
         .sort((a, b) => b[1] - a[1])

@@ -8,6 +8,7 @@ import { API_BASE_URL } from '../../core/config';
 import { SessionProvider } from '../../core/session/session-context';
 import { TOKENS_KEY } from '../../core/session/stored-session';
 import { CounterTill } from '../counter-layout/counter-till';
+import { gridLines } from '../counter-layout/counter-rules';
 import { kioskKeys } from '../kiosk-api';
 import { OfflineSalesQueue } from '../offline-sales-queue';
 import { PhoneTill } from '../phone-till';
@@ -19,6 +20,7 @@ import {
   type LocalProduct,
   type TillBook,
 } from '../till-book';
+import { phoneSearch } from '../till-search';
 
 // The benchmark page: runs the till's own code in the browser against the sandbox and hands
 // timings to the driver (run-till-bench.ts) through window.tillBench.
@@ -160,23 +162,42 @@ const bench = {
   },
 
   /**
-   * Types each text into the layout's product search, one keystroke at a time, and times each
-   * from the input event until the filtered list is rendered and laid out; ms per keystroke.
+   * The layout's search alone, without drawing, per text over the loaded book: what of a
+   * keystroke's time is the filter. Ms per text.
    */
-  async keystrokes(texts: string[]): Promise<number[]> {
+  searches(layout: 'phone' | 'counter', texts: string[]): number[] {
+    const rows = book?.rows ?? [];
+    return texts.map((text) => {
+      const start = performance.now();
+      if (layout === 'phone') phoneSearch(rows, text);
+      else gridLines(rows, null, text);
+      return performance.now() - start;
+    });
+  },
+
+  /**
+   * Types each text into the layout's product search, one keystroke at a time, and times each
+   * from the input event until the filtered list is rendered and laid out; ms per keystroke, in
+   * all and the part of it that was style and layout.
+   */
+  async keystrokes(texts: string[]): Promise<{ total: number[]; layout: number[] }> {
     const input = document.querySelector<HTMLInputElement>('.till-search, input[type=search]')!;
-    const times: number[] = [];
+    const total: number[] = [];
+    const layout: number[] = [];
     for (const text of texts) {
       const start = performance.now();
       // Rendered before flushSync returns, so the time covers the filter and the render.
       flushSync(() => setInputValue(input, text));
+      const rendered = performance.now();
       void document.body.offsetHeight;
-      times.push(performance.now() - start);
+      const end = performance.now();
+      total.push(end - start);
+      layout.push(end - rendered);
       // Named in the page's timeline, so a profile shows each keystroke's work.
-      performance.measure(`till keystroke "${text}"`, { start, end: start + times.at(-1)! });
+      performance.measure(`till keystroke "${text}"`, { start, end });
       await nextFrame();
     }
-    return times;
+    return { total, layout };
   },
 
   /**

@@ -13,7 +13,12 @@ import type { HostPrinting } from '../printing/host-printing';
 import { PRINTER_KEY } from '../printing/printer-settings';
 import { SaleEngineProvider } from '../sale-engine-context';
 import type { LocalProduct } from '../till-book';
-import { CounterTill, setScannerTimingForTesting, screenfulOfTiles } from './counter-till';
+import {
+  CounterTill,
+  setScannerTimingForTesting,
+  screenfulOfTiles,
+  tileSlots,
+} from './counter-till';
 import { STORE_REFUSED_RETRY } from './held-sales-sheet';
 
 const SUGAR_CODE = '5901234123457';
@@ -93,7 +98,7 @@ function setOnline(online: boolean) {
   });
 }
 
-async function renderTill({ oversold = 0 } = {}) {
+async function renderTill({ oversold = 0, book = products } = {}) {
   storeSession(tokenPair('ur-1'), { userRoleId: 'ur-1', profile });
   localStorage.setItem(
     PRINTER_KEY,
@@ -102,9 +107,12 @@ async function renderTill({ oversold = 0 } = {}) {
   const sales: Array<{ body: unknown; key: string | null }> = [];
   server.use(
     http.get(`${TEST_API_BASE}/me`, () => HttpResponse.json({ data: profile })),
-    http.get(`${TEST_API_BASE}/kiosk/inventory/local`, () =>
-      HttpResponse.json({ data: products, meta: {} }),
-    ),
+    http.get(`${TEST_API_BASE}/kiosk/inventory/local`, ({ request }) => {
+      const query = new URL(request.url).searchParams;
+      const limit = Number(query.get('limit') ?? 100);
+      const from = (Number(query.get('page') ?? 1) - 1) * limit;
+      return HttpResponse.json({ data: book.slice(from, from + limit), meta: {} });
+    }),
     http.get(`${TEST_API_BASE}/kiosk/me`, () => HttpResponse.json({ data: settings })),
     http.post(`${TEST_API_BASE}/kiosk/sales`, async ({ request }) => {
       sales.push({ body: await request.json(), key: request.headers.get('Idempotency-Key') });
@@ -135,7 +143,7 @@ async function renderTill({ oversold = 0 } = {}) {
       </SaleEngineProvider>
     </SessionProvider>,
   );
-  await screen.findByRole('button', { name: /^Sugar 1kg,/ });
+  await screen.findByRole('button', { name: new RegExp(`^${book[0].name},`) });
   const search = screen.getByRole('searchbox', { name: 'Search products' });
   return { user, printer, sales, search, queue };
 }
@@ -522,5 +530,132 @@ describe('tiles drawn at once on a keystroke', () => {
     ['a narrow window still draws its rows', 0, 130, 400, 5],
   ])('%s', (_case, columns, tileHeight, windowHeight, tiles) => {
     expect(screenfulOfTiles(columns, tileHeight, windowHeight)).toBe(tiles);
+  });
+});
+
+describe('tiles handed over between keystrokes', () => {
+  const drawn = (...lines: string[]) => new Map(lines.map((line, slot) => [line, slot]));
+
+  it.each([
+    [
+      'lines still drawn keep their tiles',
+      drawn('a', 'b', 'c'),
+      ['c', 'a'],
+      null,
+      [
+        ['c', 2],
+        ['a', 0],
+      ],
+    ],
+    [
+      'new lines take over the tiles of lines gone, in order',
+      drawn('a', 'b', 'c'),
+      ['d', 'b', 'e'],
+      null,
+      [
+        ['d', 0],
+        ['b', 1],
+        ['e', 2],
+      ],
+    ],
+    [
+      'more lines than tiles gone get new tiles',
+      drawn('a', 'b'),
+      ['c', 'd', 'e'],
+      null,
+      [
+        ['c', 0],
+        ['d', 1],
+        ['e', 2],
+      ],
+    ],
+    [
+      'the last focused tile goes to no other line',
+      drawn('a', 'b', 'c'),
+      ['d', 'e'],
+      'a',
+      [
+        ['d', 1],
+        ['e', 2],
+      ],
+    ],
+    [
+      'nothing drawn before',
+      new Map<string, number>(),
+      ['a', 'b'],
+      null,
+      [
+        ['a', 0],
+        ['b', 1],
+      ],
+    ],
+  ])('%s', (_case, previous, lines, keep, expected) => {
+    const slots = tileSlots(previous, lines, keep);
+    expect(Object.fromEntries(slots)).toEqual(Object.fromEntries(expected));
+    // React's keys among siblings must be unique.
+    expect(new Set(slots.values()).size).toBe(lines.length);
+  });
+});
+
+describe('a large book in the grid', () => {
+  // jsdom lays nothing out and has no intersection observer: one is faked, fired by hand.
+  const observers: Array<{ fire: () => void; watching: boolean }> = [];
+  class FakeObserver {
+    watching = true;
+    constructor(private readonly onChange: IntersectionObserverCallback) {
+      observers.push(this);
+    }
+    fire() {
+      this.onChange(
+        [{ isIntersecting: true } as IntersectionObserverEntry],
+        this as unknown as IntersectionObserver,
+      );
+    }
+    observe() {}
+    disconnect() {
+      this.watching = false;
+    }
+  }
+  const nearTheEnd = () =>
+    act(() =>
+      observers
+        .filter((observer) => observer.watching)
+        .at(-1)!
+        .fire(),
+    );
+  const tiles = () => within(screen.getByRole('list', { name: 'Products' })).getAllByRole('button');
+  const many: LocalProduct[] = Array.from({ length: 130 }, (_, n) => ({
+    id: `item-${n}`,
+    name: `Item ${String(n).padStart(3, '0')}`,
+    category: 'Groceries',
+    price: 100 + n,
+    stock: 5,
+    status: 'active',
+  }));
+
+  beforeEach(() => {
+    observers.length = 0;
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('draws a screenful, grows as its end nears the window, and starts again for a new search', async () => {
+    const { user, search } = await renderTill({ book: many });
+    expect(tiles()).toHaveLength(48);
+    nearTheEnd();
+    expect(tiles()).toHaveLength(96);
+    nearTheEnd();
+    expect(tiles()).toHaveLength(130);
+    expect(observers.every((observer) => !observer.watching)).toBe(true);
+
+    await user.type(search, 'item 0');
+    expect(tiles()).toHaveLength(48);
+    // Tiles handed to other lines show and sell their new line.
+    await user.type(search, '1');
+    expect(tiles().map((tile) => tile.textContent)).toEqual(
+      Array.from({ length: 10 }, (_, n) => expect.stringContaining(`Item 01${n}`)),
+    );
+    await user.click(screen.getByRole('button', { name: /^Item 015,/ }));
+    expect(within(cartLine('Item 015')).getByLabelText('Quantity')).toHaveTextContent('1');
   });
 });

@@ -2,7 +2,6 @@ import { useQueryClient } from '@tanstack/react-query';
 import {
   memo,
   useCallback,
-  useDeferredValue,
   useEffect,
   useLayoutEffect,
   useMemo,
@@ -51,10 +50,40 @@ import { UnknownCodeSheet } from './unknown-code-sheet';
 import { removeScannedText, WedgeScanner, type WedgeScannerOptions } from './wedge-scanner';
 import './counter-till.css';
 
-/** Tiles drawn at once; typing narrows the rest. */
+/** Tiles the grid draws at the most, scrolled down to its end; typing narrows the rest. */
 export const GRID_LIMIT = 200;
-/** Tiles drawn at once on a keystroke, at most: more than a large window shows. */
+/** Tiles drawn at once for a new list, at most: more than a large window shows. */
 const FIRST_TILES = 48;
+
+/**
+ * Which tile each drawn line takes, by the tiles' React keys. A line drawn before keeps its tile;
+ * a newly drawn line takes over a tile whose line is gone, so a keystroke changes the texts of
+ * the tiles on screen instead of removing them and making new ones (several times the work in
+ * the slower web engines). The tile of `keep` (the one last focused) is never handed to another
+ * line: the focus must not stay on a tile that now sells something else.
+ */
+export function tileSlots(
+  previous: ReadonlyMap<string, number>,
+  lines: readonly string[],
+  keep: string | null,
+): Map<string, number> {
+  const next = new Map<string, number>();
+  for (const line of lines) {
+    const slot = previous.get(line);
+    if (slot !== undefined) next.set(line, slot);
+  }
+  const free: number[] = [];
+  let fresh = 0;
+  for (const [line, slot] of previous) {
+    fresh = Math.max(fresh, slot + 1);
+    if (!next.has(line) && line !== keep) free.push(slot);
+  }
+  free.reverse();
+  for (const line of lines) {
+    if (!next.has(line)) next.set(line, free.pop() ?? fresh++);
+  }
+  return next;
+}
 
 /** How many tiles the window shows: whole rows down its height, plus one part-shown row. */
 export function screenfulOfTiles(columns: number, tileHeight: number, windowHeight: number) {
@@ -525,9 +554,6 @@ const ProductGrid = memo(function ProductGrid({
   const list = useRef<HTMLUListElement>(null);
   const [visited, setVisited] = useState<string | null>(null);
   const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
-  // A keystroke draws the first screenful at once; the tiles below follow in a render that
-  // yields to the next keystroke, so typing over a large book stays within a frame.
-  const settled = useDeferredValue(shown);
   const hasGrid = rows.length > 0 && shown.length > 0;
   // The screenful is measured once the grid is there and on resizes, never per keystroke (it forces a layout).
   const [screenful, setScreenful] = useState(FIRST_TILES);
@@ -543,7 +569,29 @@ const ProductGrid = memo(function ProductGrid({
     window.addEventListener('resize', measure);
     return () => window.removeEventListener('resize', measure);
   }, [hasGrid]);
-  const drawn = settled === shown ? shown.slice(0, GRID_LIMIT) : shown.slice(0, screenful);
+  // A new list draws one screenful; each time the grid's end comes near the window (scrolled, or
+  // reached by the arrow keys) another follows. So a keystroke swaps at most a screenful of tiles:
+  // adding and removing hundreds of them costs several frames in the slower web engines.
+  // Kept by what was asked, not by the list: a book refreshed by a sale keeps what was scrolled to.
+  const asked = `${category ?? ''}\n${search}`;
+  const [grown, setGrown] = useState<{ asked: string; count: number } | null>(null);
+  const observes = typeof IntersectionObserver !== 'undefined';
+  const count = !observes ? GRID_LIMIT : grown?.asked === asked ? grown.count : screenful;
+  const drawn = shown.slice(0, Math.min(count, GRID_LIMIT));
+  const growMore = useCallback(
+    () => setGrown({ asked, count: Math.min(GRID_LIMIT, count + screenful) }),
+    [asked, count, screenful],
+  );
+  // The tiles' keys as last drawn; read while drawing, written once the drawing is on screen.
+  const slotsDrawn = useRef<ReadonlyMap<string, number>>(new Map());
+  const slots = tileSlots(
+    slotsDrawn.current,
+    drawn.map((line) => line.key),
+    visited,
+  );
+  useLayoutEffect(() => {
+    slotsDrawn.current = slots;
+  });
   const inCart = useMemo(() => new Map(cart.map((entry) => [entry.key, entry.qty])), [cart]);
   const sellable = drawn.map((line) => engine.available(line.key) > 0);
   const stop =
@@ -583,7 +631,7 @@ const ProductGrid = memo(function ProductGrid({
       <ul ref={list} className="tw-counter-grid" aria-label="Products" onKeyDown={onGridKey}>
         {drawn.map((line) => (
           <ProductTile
-            key={line.key}
+            key={slots.get(line.key)}
             line={line}
             available={engine.available(line.key)}
             qty={inCart.get(line.key) ?? 0}
@@ -593,6 +641,9 @@ const ProductGrid = memo(function ProductGrid({
           />
         ))}
       </ul>
+      {observes && drawn.length < Math.min(shown.length, GRID_LIMIT) ? (
+        <GridEnd list={shown} count={drawn.length} onNear={growMore} />
+      ) : null}
       {shown.length > GRID_LIMIT ? (
         <p className="tw-counter-more">
           {`${shown.length - GRID_LIMIT} more — type to narrow the list`}
@@ -601,6 +652,30 @@ const ProductGrid = memo(function ProductGrid({
     </>
   );
 });
+
+/**
+ * An empty mark after the drawn tiles that asks for more when it comes within half a window of
+ * the screen. Watched afresh for each list and each growth, so a grid still short of the
+ * window's end keeps growing.
+ */
+function GridEnd({ list, count, onNear }: { list: TillLine[]; count: number; onNear: () => void }) {
+  const mark = useRef<HTMLDivElement>(null);
+  const near = useRef(onNear);
+  near.current = onNear;
+  useEffect(() => {
+    const element = mark.current;
+    if (!element) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) near.current();
+      },
+      { rootMargin: '0px 0px 50% 0px' },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [list, count]);
+  return <div ref={mark} className="tw-counter-grid-end" aria-hidden="true" />;
+}
 
 interface ProductTileProps {
   line: TillLine;
@@ -645,7 +720,8 @@ const ProductTile = memo(function ProductTile({
       >
         {/* The spaces keep each part a word of its own in the visible text the name must hold;
             the count in the cart is drawn in the corner but comes last, as in the name. */}
-        {image ? <img src={image} alt="" loading="lazy" /> : null}
+        {/* Keyed by its address: a tile handed to another line must not show the old picture. */}
+        {image ? <img key={image} src={image} alt="" loading="lazy" /> : null}
         <span className="tw-counter-tile-name">{line.name}</span>{' '}
         <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>{' '}
         <span className="tw-counter-tile-left">{`${available} left`}</span>
