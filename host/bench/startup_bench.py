@@ -2,9 +2,10 @@
 """Start-up time and memory of the desktop host against `chromium --app=` on the same client files.
 
 For each run, in fresh data and cache folders: the time from starting the process to the start
-page's load event, and the memory of each process of its tree once the page has loaded
-(proportional set size, so pages shared between the processes count once), grouped by role (UI,
-web, network, GPU, sandbox helpers). The host is measured without WebKitWebDriver: with
+page's load event, and the memory of each process of its tree once the program has settled after
+the load (proportional set size, so pages shared between the processes count once), grouped by
+role (UI, web, network, GPU, sandbox helpers). Both programs run as people run them: with the
+desktop's accessibility bus, which the host's toolkit joins. The host is measured without WebKitWebDriver: with
 TAWINDO_REPORT_LOAD=1 it prints the wall-clock time of its first finished load on standard
 output. Runs alternate between the two programs so a drift of the machine touches both. Prints
 figures; asserts nothing.
@@ -106,6 +107,21 @@ def memory_by_role(root_pid):
     return roles
 
 
+def settled_memory(root_pid, most=10.0):
+    """Memory by role once the program has settled after its load: sampled every half second
+    until the whole changes by less than 1 MiB between two samples (at most `most` seconds), so
+    neither program is caught half-way through the work it does after a page has loaded."""
+    last = memory_by_role(root_pid)
+    deadline = time.monotonic() + most
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        now = memory_by_role(root_pid)
+        if abs(sum(now.values()) - sum(last.values())) < 1024:
+            return now
+        last = now
+    return last
+
+
 def stop(process):
     process.terminate()
     try:
@@ -134,7 +150,7 @@ def measure_host(binary, env):
             raise RuntimeError(f"the host did not report its load: {line!r}")
         loaded = float(line.split()[2])
         time.sleep(1)
-        return loaded - started, memory_by_role(process.pid)
+        return loaded - started, settled_memory(process.pid)
     finally:
         stop(process)
 
@@ -192,7 +208,7 @@ def measure_chromium(url, env, profile):
         port = wait_for(lambda: int((profile / "DevToolsActivePort").read_text().split()[0]))
         loaded = wait_for(lambda: devtools_evaluate(port, LOAD_TIME))
         time.sleep(1)
-        return loaded - started, memory_by_role(process.pid)
+        return loaded - started, settled_memory(process.pid)
     finally:
         stop(process)
 
@@ -220,7 +236,7 @@ def main():
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("TAWINDO_BENCH_INNER"):
-        env = dict(os.environ, TAWINDO_BENCH_INNER="1", GTK_A11Y="none")
+        env = dict(os.environ, TAWINDO_BENCH_INNER="1")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         sys.exit(subprocess.call(["dbus-run-session", "--", "xvfb-run", "--auto-servernum",
                                   "--server-args=-screen 0 1600x1000x24 -nolisten tcp",
