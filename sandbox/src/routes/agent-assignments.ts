@@ -14,7 +14,7 @@ import {
   type AgentCaller,
 } from './agent-access';
 import { DOCUMENT_LABELS } from './identity';
-import { completeLongHaulOrder } from './kiosk-customer-orders';
+import { parcelDelivered } from './long-haul';
 import { moveWallet } from './outlet-access';
 import { carryToNode, nodeName, recordHandover } from './parcel-network';
 
@@ -471,7 +471,7 @@ export const agentAssignmentsArea: Area = {
                live_tracking = 0 WHERE id = ?`,
           ).run(now, parcel.id);
           recordHandover(db, parcel.id, `Delivered to ${parcel.receiver_name}`, null, now);
-          completeLongHaulOrder(ctx.services, parcel.id);
+          parcelDelivered(ctx.services, parcel.id);
           pay(ctx.services, caller, 'delivery', leg.id, DELIVERY_FEE);
         })();
         return ok({ id: leg.id, status: 'done' });

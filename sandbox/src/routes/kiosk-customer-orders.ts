@@ -1,4 +1,4 @@
-import { bookLongHaulParcel } from './long-haul';
+import { bookLongHaulParcel, onParcelDelivered } from './long-haul';
 import { randomInt, randomUUID } from 'node:crypto';
 import type { Db } from '../db/database';
 import { Problem } from '../http/problem';
@@ -144,7 +144,7 @@ function completeOrder(services: Services, row: CustomerOrderRow): void {
  * A long-haul order's parcel reached the shopper: the order is complete. Only a ready order
  * completes, so a repeated delivery of the parcel changes nothing; other parcels are no order's.
  */
-export function completeLongHaulOrder(services: Services, parcelId: string): void {
+function completeLongHaulOrder(services: Services, parcelId: string): void {
   const row = services.db
     .prepare(
       `${CUSTOMER_ORDER_SELECT} JOIN consumer_orders c ON c.id = k.id
@@ -153,6 +153,7 @@ export function completeLongHaulOrder(services: Services, parcelId: string): voi
     .get(parcelId) as CustomerOrderRow | undefined;
   if (row) completeOrder(services, row);
 }
+onParcelDelivered(completeLongHaulOrder);
 
 function expectStatus(row: CustomerOrderRow, status: string, message: string): void {
   if (row.status !== status) throw Problem.conflict(message);

@@ -4,7 +4,7 @@ import { Problem } from '../http/problem';
 import { created, ok, type Area, type RouteContext } from '../http/router';
 import { BodyReader } from '../http/validate';
 import { NOT_A_COUNTER, kioskCaller, type KioskCaller } from './kiosk-access';
-import { completeLongHaulOrder } from './kiosk-customer-orders';
+import { parcelDelivered } from './long-haul';
 import { insertBooking, walkInIdentity } from './parcels';
 
 export const OWNER_ONLY_PARCELS = 'Only the retailer owner can activate Tawindo Parcels.';
@@ -355,7 +355,7 @@ export const kioskParcelCentreArea: Area = {
           db.prepare(
             'INSERT INTO parcel_handovers (parcel_id, label, area, town, at) VALUES (?, ?, ?, ?, ?)',
           ).run(row.id, `Collected at ${caller.orgName}`, null, null, now);
-          completeLongHaulOrder(ctx.services, row.id);
+          parcelDelivered(ctx.services, row.id);
         })();
         return ok({ id: row.id, trackingCode: row.tracking_code, status: 'delivered' });
       },

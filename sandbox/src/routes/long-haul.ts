@@ -1,6 +1,23 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/database';
 import { trackingCode } from './parcels';
+import type { Services } from '../services';
+
+type ParcelDeliveredHandler = (services: Services, parcelId: string) => void;
+const parcelDeliveredHandlers: ParcelDeliveredHandler[] = [];
+
+/**
+ * Areas whose records travel as parcels register once; the parcel roads that hand a parcel over
+ * tell them, without importing those areas (their modules import the parcel roads in turn).
+ */
+export function onParcelDelivered(handler: ParcelDeliveredHandler): void {
+  if (!parcelDeliveredHandlers.includes(handler)) parcelDeliveredHandlers.push(handler);
+}
+
+/** A parcel reached its receiver. */
+export function parcelDelivered(services: Services, parcelId: string): void {
+  for (const handler of parcelDeliveredHandlers) handler(services, parcelId);
+}
 
 // A long-haul outlet order (the shopper accepted the parcel fee at checkout) is routed exactly
 // like a parcel: when the counter has it ready, the platform books a paid parcel from the counter
