@@ -72,10 +72,21 @@ function bookIndex(rows: readonly TillLine[]): BookIndex {
   return index;
 }
 
-/** The line whose text holds offset `at`: the last start at or before it. */
-function lineAt(starts: Int32Array, at: number): number {
-  let low = 0;
-  let high = starts.length - 2;
+/**
+ * The line whose text holds offset `at`, at or after line `from` (whose text starts at or before
+ * it). Galloping on from `from`: a common text's next hit is most often a line or two on.
+ */
+function lineAt(starts: Int32Array, at: number, from: number): number {
+  const last = starts.length - 2;
+  let low = from;
+  let step = 1;
+  let high = from + 1;
+  while (high <= last && starts[high] <= at) {
+    low = high;
+    step *= 2;
+    high = low + step;
+  }
+  high = Math.min(high - 1, last);
   while (low < high) {
     const middle = (low + high + 1) >> 1;
     if (starts[middle] <= at) low = middle;
@@ -86,14 +97,14 @@ function lineAt(starts: Int32Array, at: number): number {
 
 /** Marks in `hits` every line whose text contains `needle`; one native scan of the book. */
 function markHits(hay: Haystack, needle: string, hits: Uint8Array) {
-  let from = 0;
+  let line = 0;
   for (;;) {
-    const at = hay.text.indexOf(needle, from);
+    // On from the next line's start: one hit is enough for a line.
+    const at = hay.text.indexOf(needle, hay.starts[line]);
     if (at < 0) return;
-    const line = lineAt(hay.starts, at);
+    line = lineAt(hay.starts, at, line);
     hits[line] = 1;
-    // On to the next line: one hit is enough for this one.
-    from = hay.starts[line + 1];
+    line += 1;
   }
 }
 
