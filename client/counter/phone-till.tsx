@@ -13,6 +13,7 @@ import { TakePaymentSheet } from './take-payment-sheet';
 import type { TillLine } from './till-book';
 import { toNumber } from './till-book';
 import { TillAnnouncer } from './till-announcer';
+import { TillStepper } from './till-stepper';
 import { plural } from './till-texts';
 
 /** Product rows drawn at first; more follow as the list is scrolled. */
@@ -263,24 +264,14 @@ const ProductRow = memo(function ProductRow({
         <span className="till-line-meta">{`${formatMoney(line.price)} · ${available} in stock`}</span>
       </div>
       {qty > 0 ? (
-        <div className="till-stepper" role="group" aria-label={line.name}>
-          <button
-            type="button"
-            aria-label={`One ${line.name} less`}
-            onClick={() => engine.remove(line.key)}
-          >
-            −
-          </button>
-          <span aria-label="Quantity">{qty}</span>
-          <button
-            type="button"
-            aria-label={`One more ${line.name}`}
-            disabled={qty >= available}
-            onClick={() => engine.add(line.key)}
-          >
-            +
-          </button>
-        </div>
+        <TillStepper
+          line={line}
+          qty={qty}
+          available={available}
+          engine={engine}
+          className="till-stepper"
+          grouped
+        />
       ) : (
         <button
           type="button"
