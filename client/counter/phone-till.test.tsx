@@ -277,7 +277,8 @@ describe('phone till', () => {
       await within(sheet).findByText('KES 300 received', undefined, { timeout: 8000 }),
     ).toBeInTheDocument();
     expect(within(sheet).getByText('SGH3K2L9QX')).toBeInTheDocument();
-    await user.click(within(sheet).getByRole('button', { name: 'Charge KES 300' }));
+    // The sheet learns of the payment in an effect after the panel shows it.
+    await user.click(await within(sheet).findByRole('button', { name: 'Charge KES 300' }));
     expect(await screen.findByText('Sale recorded')).toBeInTheDocument();
     expect(posted[0].body.paymentMethod).toBe('mpesa');
   }, 15_000);
