@@ -5,7 +5,9 @@ For each run, in fresh data and cache folders: the time from starting the proces
 page's load event, and the memory of each process of its tree once the program has settled after
 the load (proportional set size, so pages shared between the processes count once), grouped by
 role (UI, web, network, GPU, sandbox helpers). Both programs run as people run them: with the
-desktop's accessibility bus, which the host's toolkit joins. The host is measured without WebKitWebDriver: with
+desktop's accessibility bus, which the host's toolkit joins. Run it with no other copy of
+either program open (a browser test, another window): pages it shares with them would count
+only in part, and it warns when it finds one. The host is measured without WebKitWebDriver: with
 TAWINDO_REPORT_LOAD=1 it prints the wall-clock time of its first finished load on standard
 output. Runs alternate between the two programs so a drift of the machine touches both. Prints
 figures; asserts nothing.
@@ -107,6 +109,29 @@ def memory_by_role(root_pid):
     return roles
 
 
+# Programs whose libraries either measured program maps too: a copy of one running beside the
+# measured program shares those pages, and proportional set sizes then read low (a chromium
+# window left open elsewhere took a third off chromium's figure).
+SHARING = ("chromium", "chrome", "WebKitWebProcess", "WebKitNetworkProcess", "WebKitGPUProcess",
+           "tawindo-desktop", "MiniBrowser", "epiphany")
+
+
+def others_sharing(root_pid):
+    """Processes of the programs above that are not the measured program's own."""
+    own = set(process_tree(root_pid))
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit() or int(entry.name) in own:
+            continue
+        try:
+            command = (entry / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        if Path(command).name in SHARING:
+            found.append(f"{entry.name} {Path(command).name}")
+    return found
+
+
 def settled_memory(root_pid, most=10.0):
     """Memory by role once the program has settled after its load: sampled every half second
     until the whole changes by less than 1 MiB between two samples (at most `most` seconds), so
@@ -117,9 +142,15 @@ def settled_memory(root_pid, most=10.0):
         time.sleep(0.5)
         now = memory_by_role(root_pid)
         if abs(sum(now.values()) - sum(last.values())) < 1024:
-            return now
+            break
         last = now
-    return last
+    else:
+        now = last
+    sharing = others_sharing(root_pid)
+    if sharing:
+        print(f"warning: other copies were running while this was measured ({', '.join(sharing)}); "
+              "shared pages make its memory read low", file=sys.stderr)
+    return now
 
 
 def stop(process):
@@ -202,6 +233,8 @@ def measure_chromium(url, env, profile):
     process = subprocess.Popen(
         ["chromium", f"--app={url}", f"--user-data-dir={profile}", "--remote-debugging-port=0",
          "--no-first-run", "--no-default-browser-check", "--disable-gpu", "--no-sandbox",
+         # No keyring: without a desktop it would wait on a password prompt that cannot show.
+         "--password-store=basic",
          "--window-size=1280,860"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
