@@ -46,6 +46,7 @@ import {
 import { ClearSaleSheet } from './clear-sale-sheet';
 import { FinishedSaleSheet } from './finished-sale-sheet';
 import { HeldSalesSheet } from './held-sales-sheet';
+import { TillStepper } from '../till-stepper';
 import { UnknownCodeSheet } from './unknown-code-sheet';
 import { removeScannedText, WedgeScanner, type WedgeScannerOptions } from './wedge-scanner';
 import './counter-till.css';
@@ -785,24 +786,13 @@ const CartLine = memo(function CartLine({
         <span>{line.name || 'Item'}</span>
         <small>{`${formatMoney(line.price)} each`}</small>
       </div>
-      <div className="tw-counter-stepper">
-        <button
-          type="button"
-          aria-label={`One less ${line.name || 'Item'}`}
-          onClick={() => engine.remove(line.key)}
-        >
-          −
-        </button>
-        <span aria-label="Quantity">{qty}</span>
-        <button
-          type="button"
-          aria-label={`One more ${line.name || 'Item'}`}
-          disabled={qty >= available}
-          onClick={() => engine.add(line.key)}
-        >
-          +
-        </button>
-      </div>
+      <TillStepper
+        line={line}
+        qty={qty}
+        available={available}
+        engine={engine}
+        className="tw-counter-stepper"
+      />
       <strong className="tw-counter-cart-amount">{formatMoney(line.price * qty)}</strong>
     </li>
   );
