@@ -86,7 +86,7 @@ export function tileSlots(
   return next;
 }
 
-/** How many tiles the window shows: whole rows down its height, plus one part-shown row. */
+/** How many tiles a height of the window shows: whole rows down it, plus one part-shown row. */
 export function screenfulOfTiles(columns: number, tileHeight: number, windowHeight: number) {
   if (!(tileHeight > 0) || !(windowHeight > 0)) return FIRST_TILES;
   const rows = Math.ceil(windowHeight / tileHeight) + 1;
@@ -562,8 +562,14 @@ const ProductGrid = memo(function ProductGrid({
     const measure = () => {
       const first = list.current?.firstElementChild as HTMLElement | null | undefined;
       if (!list.current || !first) return;
+      // The rows from the grid's top down to the window's foot, not the whole window's height.
+      const below = window.innerHeight - Math.max(0, list.current.getBoundingClientRect().top);
       setScreenful(
-        screenfulOfTiles(gridColumns(list.current), first.offsetHeight, window.innerHeight),
+        screenfulOfTiles(
+          gridColumns(list.current),
+          first.offsetHeight,
+          Math.max(first.offsetHeight, below),
+        ),
       );
     };
     measure();
@@ -655,9 +661,10 @@ const ProductGrid = memo(function ProductGrid({
 });
 
 /**
- * An empty mark after the drawn tiles that asks for more when it comes within half a window of
- * the screen. Watched afresh for each list and each growth, so a grid still short of the
- * window's end keeps growing.
+ * An empty mark after the drawn tiles that asks for more when it comes within a little of the
+ * window's foot. A screenful ends a part-shown row beyond the foot, so a new list does not grow
+ * at once; scrolling down does. Watched afresh for each list and each growth, so a grid still
+ * short of the window's end keeps growing.
  */
 function GridEnd({ list, count, onNear }: { list: TillLine[]; count: number; onNear: () => void }) {
   const mark = useRef<HTMLDivElement>(null);
@@ -670,7 +677,7 @@ function GridEnd({ list, count, onNear }: { list: TillLine[]; count: number; onN
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) near.current();
       },
-      { rootMargin: '0px 0px 50% 0px' },
+      { rootMargin: '0px 0px 48px 0px' },
     );
     observer.observe(element);
     return () => observer.disconnect();
