@@ -6,14 +6,14 @@ import { Button } from '../core/widgets/button';
 import { Spinner } from '../core/widgets/spinner';
 import type { CheckoutContext } from './kiosk-api';
 import { useOfflineSales, useSaleEngine, useTill } from './sale-engine-context';
-import type { SaleEngine, SaleOutcome } from './sale-engine-store';
+import type { SaleOutcome } from './sale-engine-store';
 import { phoneIsSendable } from './sale-engine';
 import { phoneSearch } from './till-search';
 import { TakePaymentSheet } from './take-payment-sheet';
-import type { TillLine } from './till-book';
 import { toNumber } from './till-book';
 import { TillAnnouncer } from './till-announcer';
-import { TillStepper } from './till-stepper';
+import { useWhenNear } from './when-near';
+import { TillStepper, type SaleLineProps } from './till-stepper';
 import { plural } from './till-texts';
 
 /** Product rows drawn at first; more follow as the list is scrolled. */
@@ -228,17 +228,7 @@ function ProductList() {
 /** Draws the next rows when the end of the list scrolls into view, or on a press. */
 function MoreRows({ remaining, onMore }: { remaining: number; onMore: () => void }) {
   const button = useRef<HTMLButtonElement>(null);
-  const more = useRef(onMore);
-  more.current = onMore;
-  useEffect(() => {
-    const element = button.current;
-    if (!element || typeof IntersectionObserver === 'undefined') return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) more.current();
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
+  useWhenNear(button, onMore, []);
   return (
     <button ref={button} type="button" className="till-more" onClick={onMore}>
       {`Show more (${remaining} left)`}
@@ -246,17 +236,7 @@ function MoreRows({ remaining, onMore }: { remaining: number; onMore: () => void
   );
 }
 
-const ProductRow = memo(function ProductRow({
-  line,
-  qty,
-  available,
-  engine,
-}: {
-  line: TillLine;
-  qty: number;
-  available: number;
-  engine: SaleEngine;
-}) {
+const ProductRow = memo(function ProductRow({ line, qty, available, engine }: SaleLineProps) {
   return (
     <li className="till-line">
       <div className="till-line-text">

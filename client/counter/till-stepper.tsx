@@ -1,6 +1,14 @@
 import type { SaleEngine } from './sale-engine-store';
 import type { TillLine } from './till-book';
 
+/** One product of the sale as a till's line draws it: the line, its quantity, its units left. */
+export interface SaleLineProps {
+  line: TillLine;
+  qty: number;
+  available: number;
+  engine: SaleEngine;
+}
+
 /** "−", the quantity and "+" of one product in the sale; "+" stops at the units in stock. */
 export function TillStepper({
   line,
@@ -9,11 +17,7 @@ export function TillStepper({
   engine,
   className,
   grouped = false,
-}: {
-  line: TillLine;
-  qty: number;
-  available: number;
-  engine: SaleEngine;
+}: SaleLineProps & {
   /** Each till's own look. */
   className: string;
   /** Names the pair as one group (for a row that carries no name of its own). */

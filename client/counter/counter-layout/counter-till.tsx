@@ -46,7 +46,8 @@ import {
 import { ClearSaleSheet } from './clear-sale-sheet';
 import { FinishedSaleSheet } from './finished-sale-sheet';
 import { HeldSalesSheet } from './held-sales-sheet';
-import { TillStepper } from '../till-stepper';
+import { TillStepper, type SaleLineProps } from '../till-stepper';
+import { useWhenNear } from '../when-near';
 import { UnknownCodeSheet } from './unknown-code-sheet';
 import { removeScannedText, WedgeScanner, type WedgeScannerOptions } from './wedge-scanner';
 import './counter-till.css';
@@ -668,20 +669,7 @@ const ProductGrid = memo(function ProductGrid({
  */
 function GridEnd({ list, count, onNear }: { list: TillLine[]; count: number; onNear: () => void }) {
   const mark = useRef<HTMLDivElement>(null);
-  const near = useRef(onNear);
-  near.current = onNear;
-  useEffect(() => {
-    const element = mark.current;
-    if (!element) return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) near.current();
-      },
-      { rootMargin: '0px 0px 48px 0px' },
-    );
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [list, count]);
+  useWhenNear(mark, onNear, [list, count], '0px 0px 48px 0px');
   return <div ref={mark} className="tw-counter-grid-end" aria-hidden="true" />;
 }
 
@@ -776,17 +764,7 @@ function LookupAnswer({ sale }: { sale: SaleEngineSnapshot }) {
   );
 }
 
-const CartLine = memo(function CartLine({
-  line,
-  qty,
-  available,
-  engine,
-}: {
-  line: TillLine;
-  qty: number;
-  available: number;
-  engine: SaleEngine;
-}) {
+const CartLine = memo(function CartLine({ line, qty, available, engine }: SaleLineProps) {
   return (
     <li aria-label={line.name || 'Item'}>
       <div className="tw-counter-cart-name">
