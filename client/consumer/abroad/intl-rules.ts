@@ -1,4 +1,5 @@
 import { formatNumber, toAmount } from '../../core/formats/money';
+import { isInternationalPhone } from '../../core/formats/phone';
 import { roundCoordinate, type LatLng } from '../../core/maps/map-geometry';
 import { isWebAddress } from '../../core/startup/open-outside';
 import type { IntlInvoice, IntlRequest, IntlRequestType, SendAbroadQuote } from './intl-api';
@@ -43,7 +44,7 @@ export function kindLabel(type: IntlRequestType): string {
 
 /** "+", a non-zero digit and 6 to 14 more digits. */
 export function isAbroadPhone(text: string): boolean {
-  return /^\+[1-9]\d{6,14}$/.test(text);
+  return isInternationalPhone(text);
 }
 
 /** At least one character, "@", at least one, a dot and at least one more. */

@@ -22,13 +22,15 @@ const digitsOf = (text: string) => text.replace(/\D/g, '');
 /** What a form shows when a phone number is not one the API can ring or text. */
 export const PHONE_PROBLEM = 'Enter a valid phone number';
 
-/**
- * A phone number in international form: "+", a non-zero digit and 6 to 14 more (15 digits at
- * most); a Kenyan one is "+254" and exactly nine digits.
- */
+/** A phone number in international form: "+", a non-zero digit and 6 to 14 more (15 at most). */
+export function isInternationalPhone(value: string): boolean {
+  return /^\+[1-9]\d{6,14}$/.test(value);
+}
+
+/** An international phone number; a Kenyan one is "+254" and exactly nine digits. */
 export function isPhoneNumber(value: string): boolean {
   if (value.startsWith(KENYA.phoneCode)) return /^\+254\d{9}$/.test(value);
-  return /^\+[1-9]\d{6,14}$/.test(value);
+  return isInternationalPhone(value);
 }
 
 /** The problem with a phone number a form is about to send, or null when it is fine. */
