@@ -158,7 +158,9 @@ const bench = {
       ),
     );
     await new Promise((resolve) => setTimeout(resolve, 800));
-    return document.querySelectorAll(layout === 'phone' ? '.till-line' : '.tw-counter-tile').length;
+    return document.querySelectorAll(
+      layout === 'phone' ? '.till-line' : 'li:not([hidden]) > .tw-counter-tile',
+    ).length;
   },
 
   /**

@@ -524,12 +524,14 @@ describe('counter till: keys and sheets', () => {
 
 describe('tiles drawn at once on a keystroke', () => {
   it.each([
-    ['a laptop window: 5 columns of 8 rows', 5, 130, 800, 40],
-    ['a tall window is held at the most', 9, 120, 2160, 48],
-    ['nothing measured yet (no layout)', 5, 0, 800, 48],
-    ['a narrow window still draws its rows', 0, 130, 400, 5],
-  ])('%s', (_case, columns, tileHeight, windowHeight, tiles) => {
-    expect(screenfulOfTiles(columns, tileHeight, windowHeight)).toBe(tiles);
+    // 6 rows end at 830 px, within reach of the foot (848): a 7th ends past it.
+    ['a laptop window: 5 columns of 7 rows', 5, 130, 10, 800, 35],
+    ['rows that end just past the reach are enough', 5, 130, 10, 781, 30],
+    ['a tall window is held at the most', 9, 120, 10, 2160, 48],
+    ['nothing measured yet (no layout)', 5, 0, 10, 800, 48],
+    ['a narrow window still draws its rows', 0, 130, 10, 400, 4],
+  ])('%s', (_case, columns, tileHeight, gap, below, tiles) => {
+    expect(screenfulOfTiles(columns, tileHeight, gap, below)).toBe(tiles);
   });
 });
 
@@ -657,5 +659,26 @@ describe('a large book in the grid', () => {
     );
     await user.click(screen.getByRole('button', { name: /^Item 015,/ }));
     expect(within(cartLine('Item 015')).getByLabelText('Quantity')).toHaveTextContent('1');
+  });
+
+  it('keeps tiles no longer drawn for the next search, out of reach while hidden', async () => {
+    const { user, search } = await renderTill({ book: many });
+    const first = tiles()[0];
+    await user.type(search, 'nothing like it');
+    expect(screen.getByText('Nothing matches that.')).toBeInTheDocument();
+    expect(screen.queryByRole('list', { name: 'Products' })).toBeNull();
+    await user.clear(search);
+    expect(tiles()).toHaveLength(48);
+    // The same element, handed back: nothing was made again.
+    expect(tiles()[0]).toBe(first);
+
+    await user.type(search, 'item 00');
+    expect(tiles()).toHaveLength(10);
+    // The arrow keys and End stay among the drawn tiles, never on a hidden spare.
+    act(() => tiles()[9].focus());
+    await user.keyboard('{ArrowRight}');
+    expect(tiles()[9]).toHaveFocus();
+    await user.keyboard('{Home}{End}');
+    expect(tiles()[9]).toHaveFocus();
   });
 });

@@ -87,10 +87,29 @@ export function tileSlots(
   return next;
 }
 
-/** How many tiles a height of the window shows: whole rows down it, plus one part-shown row. */
-export function screenfulOfTiles(columns: number, tileHeight: number, windowHeight: number) {
-  if (!(tileHeight > 0) || !(windowHeight > 0)) return FIRST_TILES;
-  const rows = Math.ceil(windowHeight / tileHeight) + 1;
+/**
+ * The tiles drawn before whose keys no drawn line now takes, with the line each showed, in key
+ * order: kept in the page, hidden, to be handed over later.
+ */
+export function spareTiles(
+  before: ReadonlyMap<number, TillLine>,
+  slots: ReadonlyMap<string, number>,
+): Array<[number, TillLine]> {
+  const taken = new Set(slots.values());
+  return [...before].filter(([slot]) => !taken.has(slot)).sort((a, b) => a[0] - b[0]);
+}
+
+/** How near the window's foot the grid's end asks for more tiles, in pixels. */
+const NEAR_END = 48;
+
+/**
+ * How many tiles fill a height of the window (from the grid's top down): the rows down it,
+ * the last part-shown, ending far enough past the foot that the grid does not grow at once.
+ * `gap` is the space between rows.
+ */
+export function screenfulOfTiles(columns: number, tileHeight: number, gap: number, below: number) {
+  if (!(tileHeight > 0) || !(below > 0)) return FIRST_TILES;
+  const rows = Math.floor((below + NEAR_END + gap) / (tileHeight + gap)) + 1;
   return Math.min(FIRST_TILES, Math.max(1, columns) * rows);
 }
 
@@ -534,9 +553,14 @@ interface ProductGridProps {
   onAdd: (key: string) => void;
 }
 
+/** The tiles drawn for the current list; the spare ones are hidden. */
+function shownItems(list: HTMLElement): HTMLElement[] {
+  return (Array.from(list.children) as HTMLElement[]).filter((item) => !item.hidden);
+}
+
 /** Tiles per row as laid out: those level with the first. */
 function gridColumns(list: HTMLElement): number {
-  const items = Array.from(list.children) as HTMLElement[];
+  const items = shownItems(list);
   const top = items[0]?.offsetTop;
   return Math.max(1, items.filter((item) => item.offsetTop === top).length);
 }
@@ -557,23 +581,28 @@ const ProductGrid = memo(function ProductGrid({
   const [visited, setVisited] = useState<string | null>(null);
   const shown = useMemo(() => gridLines(rows, category, search), [rows, category, search]);
   const hasGrid = rows.length > 0 && shown.length > 0;
-  // The screenful is measured once the grid is there and on resizes, never per keystroke (it forces a layout).
+  // The screenful is measured once the grid is first shown and on resizes, never per keystroke
+  // (it forces a layout).
   const [screenful, setScreenful] = useState(FIRST_TILES);
+  const measured = useRef(false);
   useLayoutEffect(() => {
     const measure = () => {
-      const first = list.current?.firstElementChild as HTMLElement | null | undefined;
-      if (!list.current || !first) return;
+      const first = list.current ? shownItems(list.current)[0] : undefined;
+      // Hidden while nothing matches: measured when it shows again.
+      measured.current = Boolean(list.current && first && !list.current.hidden);
+      if (!list.current || !first || !measured.current) return;
       // The rows from the grid's top down to the window's foot, not the whole window's height.
       const below = window.innerHeight - Math.max(0, list.current.getBoundingClientRect().top);
       setScreenful(
         screenfulOfTiles(
           gridColumns(list.current),
           first.offsetHeight,
+          parseFloat(getComputedStyle(list.current).rowGap) || 0,
           Math.max(first.offsetHeight, below),
         ),
       );
     };
-    measure();
+    if (!measured.current) measure();
     window.addEventListener('resize', measure);
     return () => window.removeEventListener('resize', measure);
   }, [hasGrid]);
@@ -590,15 +619,29 @@ const ProductGrid = memo(function ProductGrid({
     () => setGrown({ asked, count: Math.min(GRID_LIMIT, count + screenful) }),
     [asked, count, screenful],
   );
-  // The tiles' keys as last drawn; read while drawing, written once the drawing is on screen.
+  // The tiles as last drawn, spares included: each line's tile key, and the line each tile
+  // showed. Read while drawing, written once the drawing is on screen.
   const slotsDrawn = useRef<ReadonlyMap<string, number>>(new Map());
+  const tilesDrawn = useRef<ReadonlyMap<number, TillLine>>(new Map());
   const slots = tileSlots(
     slotsDrawn.current,
     drawn.map((line) => line.key),
     visited,
   );
+  // A tile whose line is no longer drawn stays in the page, hidden, for a later keystroke to hand
+  // over: changing a tile's texts costs a fraction of making one, and a search that matches
+  // nothing no longer throws the whole grid away.
+  const spares = spareTiles(tilesDrawn.current, slots);
   useLayoutEffect(() => {
-    slotsDrawn.current = slots;
+    const nextSlots = new Map(slots);
+    const nextTiles = new Map<number, TillLine>();
+    for (const line of drawn) nextTiles.set(slots.get(line.key)!, line);
+    for (const [slot, line] of spares) {
+      nextSlots.set(line.key, slot);
+      nextTiles.set(slot, line);
+    }
+    slotsDrawn.current = nextSlots;
+    tilesDrawn.current = nextTiles;
   });
   const inCart = useMemo(() => new Map(cart.map((entry) => [entry.key, entry.qty])), [cart]);
   const sellable = drawn.map((line) => engine.available(line.key) > 0);
@@ -608,7 +651,9 @@ const ProductGrid = memo(function ProductGrid({
 
   const onGridKey = (event: KeyboardEvent<HTMLUListElement>) => {
     if (event.ctrlKey || event.altKey || event.metaKey || !list.current) return;
-    const buttons = Array.from(list.current.querySelectorAll<HTMLButtonElement>('button'));
+    const buttons = Array.from(
+      list.current.querySelectorAll<HTMLButtonElement>('li:not([hidden]) > button'),
+    );
     const from = buttons.findIndex((button) => button === document.activeElement);
     if (from < 0) return;
     const columns = gridColumns(list.current);
@@ -633,22 +678,35 @@ const ProductGrid = memo(function ProductGrid({
   if (rows.length === 0) {
     return <p className="tw-counter-empty">Nothing in stock. Add products in the Inventory tab.</p>;
   }
-  if (shown.length === 0) return <p className="tw-counter-empty">Nothing matches that.</p>;
   return (
     <>
-      <ul ref={list} className="tw-counter-grid" aria-label="Products" onKeyDown={onGridKey}>
-        {drawn.map((line) => (
+      <ul
+        ref={list}
+        className={
+          drawn.some((line) => line.imageUrl) ? 'tw-counter-grid has-pictures' : 'tw-counter-grid'
+        }
+        aria-label="Products"
+        hidden={drawn.length === 0}
+        onKeyDown={onGridKey}
+      >
+        {/* One list, drawn tiles then spares: a tile moving between them keeps its element. */}
+        {[
+          ...drawn.map((line) => [slots.get(line.key)!, line, false] as const),
+          ...spares.map(([slot, line]) => [slot, line, true] as const),
+        ].map(([slot, line, spare]) => (
           <ProductTile
-            key={slots.get(line.key)}
+            key={slot}
             line={line}
             available={engine.available(line.key)}
             qty={inCart.get(line.key) ?? 0}
-            tabStop={line.key === stop}
+            tabStop={!spare && line.key === stop}
+            hidden={spare}
             onVisit={setVisited}
             onAdd={onAdd}
           />
         ))}
       </ul>
+      {shown.length === 0 ? <p className="tw-counter-empty">Nothing matches that.</p> : null}
       {observes && drawn.length < Math.min(shown.length, GRID_LIMIT) ? (
         <GridEnd list={shown} count={drawn.length} onNear={growMore} />
       ) : null}
@@ -669,7 +727,7 @@ const ProductGrid = memo(function ProductGrid({
  */
 function GridEnd({ list, count, onNear }: { list: TillLine[]; count: number; onNear: () => void }) {
   const mark = useRef<HTMLDivElement>(null);
-  useWhenNear(mark, onNear, [list, count], '0px 0px 48px 0px');
+  useWhenNear(mark, onNear, [list, count], `0px 0px ${NEAR_END}px 0px`);
   return <div ref={mark} className="tw-counter-grid-end" aria-hidden="true" />;
 }
 
@@ -679,11 +737,12 @@ interface ProductTileProps {
   qty: number;
   /** The grid's one tab stop. */
   tabStop: boolean;
+  /** A spare tile, kept for a later line. */
+  hidden?: boolean;
   onVisit: (key: string) => void;
   onAdd: (key: string) => void;
 }
 
-/** One tile; drawn again only when its own line, units or quantity changed (not every scan). */
 /**
  * A tile's accessible name: what it shows, in the order it is in the page ("Sugar 1kg, KES 185,
  * 20 left, 2 in the cart"), so a speech-input user can say what they see.
@@ -693,18 +752,20 @@ function tileName(name: string, price: number, available: number, qty: number): 
   return qty > 0 ? `${base}, ${qty} in the cart` : base;
 }
 
+/** One tile; drawn again only when its own line, units or quantity changed (not every scan). */
 const ProductTile = memo(function ProductTile({
   line,
   available,
   qty,
   tabStop,
+  hidden = false,
   onVisit,
   onAdd,
 }: ProductTileProps) {
   const api = useApiClient();
   const image = api.resolveMediaUrl(line.imageUrl);
   return (
-    <li>
+    <li hidden={hidden}>
       <button
         type="button"
         className="tw-counter-tile"
