@@ -779,7 +779,9 @@ const ProductTile = memo(function ProductTile({
             the count in the cart is drawn in the corner but comes last, as in the name. */}
         {/* Keyed by its address: a tile handed to another line must not show the old picture. */}
         {image ? <img key={image} src={image} alt="" loading="lazy" /> : null}
-        <span className="tw-counter-tile-name">{line.name}</span>{' '}
+        <span className="tw-counter-tile-name" title={line.name}>
+          {line.name}
+        </span>{' '}
         <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>{' '}
         <span className="tw-counter-tile-left">{`${available} left`}</span>
         {qty > 0 ? (
