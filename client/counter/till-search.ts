@@ -126,7 +126,16 @@ function picked(rows: readonly TillLine[], hits: Uint8Array, category?: string |
  */
 export function prepareTillSearch(rows: readonly TillLine[]): () => void {
   if (rows.length === 0 || indexes.has(rows)) return () => undefined;
-  const build = () => void bookIndex(rows);
+  const build = () => {
+    const index = bookIndex(rows);
+    // One scan of each layout's texts for the commonest letter, thrown away: a script engine
+    // runs code it has not seen in its slowest tier, which made the first keystroke of the
+    // day take a frame or two on a supermarket book.
+    const scratch = new Uint8Array(rows.length);
+    markHits(index.phone, 'e', scratch);
+    markHits(index.counter, 'e', scratch);
+    picked(rows, scratch);
+  };
   if (typeof requestIdleCallback === 'function') {
     // The time limit keeps a till that is never idle from waiting for ever.
     const handle = requestIdleCallback(build, { timeout: 1000 });
