@@ -682,9 +682,7 @@ const ProductGrid = memo(function ProductGrid({
     <>
       <ul
         ref={list}
-        className={
-          drawn.some((line) => line.imageUrl) ? 'tw-counter-grid has-pictures' : 'tw-counter-grid'
-        }
+        className="tw-counter-grid"
         aria-label="Products"
         hidden={drawn.length === 0}
         onKeyDown={onGridKey}
@@ -779,9 +777,7 @@ const ProductTile = memo(function ProductTile({
             the count in the cart is drawn in the corner but comes last, as in the name. */}
         {/* Keyed by its address: a tile handed to another line must not show the old picture. */}
         {image ? <img key={image} src={image} alt="" loading="lazy" /> : null}
-        <span className="tw-counter-tile-name" title={line.name}>
-          {line.name}
-        </span>{' '}
+        <span className="tw-counter-tile-name">{line.name}</span>{' '}
         <span className="tw-counter-tile-price">{formatMoney(line.price)}</span>{' '}
         <span className="tw-counter-tile-left">{`${available} left`}</span>
         {qty > 0 ? (
